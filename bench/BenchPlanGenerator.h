@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+class TElement;
+
+// Builds a plan that looks like a big real one: track pieces with placement,
+// catalogue reference and two or three connectors each, a few texts and a
+// layer table. nofElements counts every element of the tree.
+TElement* GenerateBenchPlan(int nofElements);

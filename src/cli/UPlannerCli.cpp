@@ -1,0 +1,155 @@
+#include "UPlannerCli.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+
+#include "UElements.h"
+#include "ULoxelLog.h"
+#include "UStandardElements.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitProblem = 1;
+constexpr int kExitUsage = 2;
+
+struct TCliCommand {
+    std::string name;
+    std::string usage;
+    std::string summary;
+    int minArgs;
+    int maxArgs;
+    std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)> run;
+};
+
+// Echoes the reader's log lines on stderr while a command runs.
+class TLogEcho {
+public:
+    explicit TLogEcho(std::ostream& err) {
+        AppLog.onAdd = [&err](const std::string& line) { err << line << '\n'; };
+    }
+    ~TLogEcho() { AppLog.onAdd = nullptr; }
+    TLogEcho(const TLogEcho&) = delete;
+    TLogEcho& operator=(const TLogEcho&) = delete;
+};
+
+void CountByTag(const TElement* e, std::map<std::string, int>& counts) {
+    ++counts[e->className];
+    for (int i = 0; i < e->GetNofSubElements(); ++i) {
+        CountByTag(e->GetSubElement(i), counts);
+    }
+}
+
+bool RequireFile(const std::string& path, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        err << "planner-cli: no such file: " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string& file = args[0];
+    if (!RequireFile(file, err)) return kExitUsage;
+    TElement* root = nullptr;
+    bool ok = false;
+    {
+        TLogEcho echo(err);
+        ok = LoadElementFile(file, root);
+    }
+    if (root == nullptr) {
+        out << file << ": no element\n";
+        return kExitProblem;
+    }
+    std::map<std::string, int> counts;
+    CountByTag(root, counts);
+    int total = 0;
+    for (const auto& [tagName, n] : counts) total += n;
+    out << file << ": root " << root->className << ", " << total << " elements\n";
+    for (const auto& [tagName, n] : counts) {
+        out << "  " << tagName << '\t' << n << '\n';
+    }
+    delete root;
+    return ok ? kExitOk : kExitProblem;
+}
+
+int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string& in = args[0];
+    const std::string& outFile = args[1];
+    if (!RequireFile(in, err)) return kExitUsage;
+    TElement* root = nullptr;
+    bool ok = false;
+    {
+        TLogEcho echo(err);
+        ok = LoadElementFile(in, root);
+    }
+    if (root == nullptr) {
+        err << "planner-cli: " << in << " holds no element\n";
+        return kExitProblem;
+    }
+    const bool saved = SaveElementFile(outFile, root, false);
+    delete root;
+    if (!saved) {
+        err << "planner-cli: cannot write " << outFile << '\n';
+        return kExitProblem;
+    }
+    out << "wrote " << outFile << (ok ? "" : " (the input had errors, see above)") << '\n';
+    return ok ? kExitOk : kExitProblem;
+}
+
+const std::vector<TCliCommand>& Commands() {
+    static const std::vector<TCliCommand> commands = {
+        {"check", "check FILE",
+         "Reads an element file (plan or catalogue), prints every reader message to stderr, the root tag and "
+         "the number of elements by tag. Exit code 0 when it read without structural error, 1 otherwise.",
+         1, 1, CmdCheck},
+        {"roundtrip", "roundtrip IN OUT",
+         "Reads IN and writes the tree to OUT as the planner saves files (a \".bak\" copy is kept only when "
+         "OUT existed). A file the planner wrote comes out byte-identical.",
+         2, 2, CmdRoundtrip},
+    };
+    return commands;
+}
+
+void PrintOverview(std::ostream& out) {
+    out << "Usage: planner-cli COMMAND [ARGS...]\n\nCommands:\n";
+    for (const TCliCommand& c : Commands()) {
+        out << "  " << c.usage << '\n';
+    }
+    out << "\nplanner-cli COMMAND --help describes a command.\n";
+}
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+
+}  // namespace
+
+int RunPlannerCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    RegisterStandardElements();
+    if (args.empty()) {
+        err << "planner-cli: missing command (try planner-cli --help)\n";
+        return kExitUsage;
+    }
+    if (IsHelp(args[0])) {
+        PrintOverview(out);
+        return kExitOk;
+    }
+    for (const TCliCommand& c : Commands()) {
+        if (c.name != args[0]) continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (!rest.empty() && IsHelp(rest[0])) {
+            out << "Usage: planner-cli " << c.usage << "\n\n" << c.summary << '\n';
+            return kExitOk;
+        }
+        const int n = static_cast<int>(rest.size());
+        if (n < c.minArgs || n > c.maxArgs) {
+            err << "planner-cli: usage: planner-cli " << c.usage << '\n';
+            return kExitUsage;
+        }
+        return c.run(rest, out, err);
+    }
+    err << "planner-cli: unknown command: " << args[0] << " (try planner-cli --help)\n";
+    return kExitUsage;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "UObject.h"
+#include "UVectors.h"
+
+// The element tree: every plan, catalogue and piece of scenery is a tree of
+// named elements with ordered string attributes. The attributes are the
+// persistent truth; subclasses parse some of them into typed fields and give
+// the element geometry.
+
+class TIntermediate;
+class TNewPath;
+
+struct TAttribute {
+    std::string name;
+    std::string value;
+};
+
+// Reports the share of a file read so far (0..1).
+using TPercentUpcall = std::function<void(double)>;
+
+class TElement : public TObject {
+public:
+    TElement();
+    ~TElement() override;
+    TElement(const TElement&) = delete;
+    TElement& operator=(const TElement&) = delete;
+
+    virtual TElement* DeepCopy() const;
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    // Appends the element as file text to s (see the element file writer).
+    virtual void ToStream(std::string& s, bool utf8, int indent) const;
+    virtual int GetNofSubElements() const;
+    virtual TElement* GetSubElement(int i) const;
+    virtual void AddSubElement(TElement* t);
+    virtual void InsertSubElement(int pos, TElement* t);
+    virtual void RemoveSubElement(TElement* t);
+    virtual int IndexOf(const TElement* t) const;
+    virtual int GetNofDefAttr() const;
+    virtual std::string GetDefAttrName(int i) const;
+    virtual int GetNofAttibutes() const;
+    virtual TAttribute GetAttribute(int i) const;
+    // Takes the value by value so that readers can move long texts in.
+    virtual void SetAttribute(const std::string& aName, std::string value);
+    virtual std::string GetAttributeValue(const std::string& aName) const;
+    virtual std::string GetAttributeValue2(const std::string& aName) const;
+    virtual void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl);
+    virtual void AddPathFrom(const TMatrix4x4& mat, const TVector3d& p, bool complete, TNewPath* path);
+    virtual void ApplyTransform(const TMatrix4x4& trans);
+    virtual void Rename(const std::string& aName);
+    virtual void RenameNotification(const std::string& oldName, const std::string& newName);
+    virtual int GetNofEditPoints() const;
+    virtual TVector3d GetEditPointPos(int index) const;
+    virtual void SetEditPointPos(int index, const TVector3d& pos);
+    virtual bool FindElement(const std::string& searchname, TElement*& e) const;
+    virtual bool FindByClass(const std::string& aClassName, TElement*& e) const;
+    virtual void AttributesToStream(std::string& s, bool utf8) const;
+
+    bool HasAttribute(const std::string& aName) const;
+    bool IsUniqueName(const std::string& aName) const;
+    // Appends the header line (UTF-8 mode only) and the element tree to s.
+    void WriteToStream(std::string& s, bool utf8) const;
+
+    // Owns its sub-elements and destroys them with itself. Editors clear it on
+    // temporary containers that only gather references.
+    bool freeSubElements = true;
+    bool graphical = false;
+    // Free for editors (for example an element's index before an edit); not stored.
+    int tag = 0;
+    bool updating = true;
+    std::string className;
+    std::string name;  // mirror of the attribute "name"
+    TElement* parent = nullptr;
+
+protected:
+    // Stores the pair without any subclass parsing.
+    void StoreAttribute(const std::string& aName, std::string value);
+    const std::string* FindAttributeValue(const std::string& aName) const;
+    // Copies attributes and sub-elements of this element into copy, which the
+    // caller created with the right class.
+    void CopyContentTo(TElement* copy) const;
+
+    std::vector<TAttribute> attributes;
+    std::vector<TElement*> subElements;
+
+private:
+    int FindAttributeSlot(const std::string& aName) const;
+    // Elements with very many attributes (only damaged or generated files have
+    // them) get a hash index so that reading stays linear.
+    std::unique_ptr<std::unordered_map<std::string, int>> attributeIndex;
+};
+
+// Element factory: the reader and DeepCopy create every element through it.
+using TElementFactory = TElement* (*)();
+
+struct TElementFactoryInfo {
+    std::string name;
+    TElementFactory factory = nullptr;
+};
+
+void RegisterElementClass(const std::string& tag, TElementFactory factory);
+TElement* CreateElement(const std::string& tag);
+// Empties the table (program end, tests).
+void ClearElementClasses();
+
+// Reading and writing element files.
+//
+// LoadElementFile: with root == nullptr the first element read becomes the
+// root; further top-level elements become its sub-elements. With a root given,
+// every top-level element read is added to it. Returns false when the file does
+// not exist, holds no element or had a structural error; what could be read is
+// returned all the same. Every problem is logged to AppLog.
+bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress = {});
+// The same for bytes already in memory (the whole content of a file).
+bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress = {});
+
+// Writes the tree in Windows-1252 (UTF-8 with its header line when utf8 is set
+// or when the tree holds a character Windows-1252 cannot represent). The
+// previous file is kept as fileName + ".bak"; the new content is written to a
+// temporary file first, so a failed write never destroys the previous file.
+bool SaveElementFile(const std::string& fileName, const TElement* element, bool utf8);
+// The bytes SaveElementFile would write.
+std::string ElementFileBytes(const TElement* element, bool utf8);
+
+// The 38-byte header line that marks a UTF-8 file (followed by a carriage return).
+inline constexpr std::string_view kUtf8Header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Deeper nesting than this is refused as damage; real files nest a few levels.
+inline constexpr int kMaxElementDepth = 1000;
+// Larger files are refused before anything is allocated for them.
+inline constexpr long long kMaxElementFileSize = 1LL << 31;
+
+// Tokenizer of element files. Symbol codes: 0 "<", 1 "</", 2 name, 3 "=",
+// 4 quoted string, 5 ">", 7 "/>".
+enum : int {
+    symStartTag = 0,
+    symEndTag = 1,
+    symName = 2,
+    symEquals = 3,
+    symString = 4,
+    symClose = 5,
+    symEmptyClose = 7
+};
+
+class TXMLScanner : public TObject {
+public:
+    virtual void Next() = 0;
+
+    int sym = symStartTag;
+    std::string str;
+};
+
+class TFileScanner : public TXMLScanner {
+public:
+    // Scans the whole content of a file, which must outlive the scanner;
+    // detects the UTF-8 header, reads the first character and the first symbol.
+    explicit TFileScanner(std::string_view data);
+
+    void Next() override;
+    // Byte position of the next character to read.
+    std::size_t Position() const { return pos; }
+    std::size_t Size() const { return fs.size(); }
+    // Ends scanning at once (used when the reader gives up on damaged input).
+    void StopAtEnd();
+
+    std::string_view fs;
+    unsigned char ch = 0;
+    bool eof = false;
+    bool isUtf8 = false;
+
+private:
+    void ReadChar();
+    void DetectHeader();
+    // Collects a name up to a delimiter; false when the data ended first.
+    bool CollectName();
+    void CollectString();
+    // Takes a quoted string that is one plain run straight into str.
+    bool TakeSimpleString();
+    void SetStrFromCollected();
+
+    std::size_t pos = 0;
+    std::string collected;
+};

@@ -1,0 +1,353 @@
+#include <fstream>
+#include <system_error>
+#include <filesystem>
+
+#include "UCodePage.h"
+#include "UElements.h"
+#include "UHelper.h"
+#include "ULoxelLog.h"
+
+namespace {
+
+bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+bool IsNameStop(unsigned char c) { return IsBlank(c) || c == '/' || c == '<' || c == '=' || c == '>'; }
+
+constexpr std::size_t kProgressStep = 4096;
+
+bool IsAscii(std::string_view s) {
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// State of one LoadElementFile run.
+class TElementReader {
+public:
+    TElementReader(TFileScanner& aScanner, TElement*& aRoot, const TPercentUpcall& aProgress)
+        : scanner(aScanner), root(aRoot), progress(aProgress) {}
+
+    bool Run() {
+        bool readAny = false;
+        while (scanner.sym == symStartTag && !scanner.eof) {
+            scanner.Next();
+            ReadElement(root, 0);
+            readAny = true;
+        }
+        return readAny && !failed && root != nullptr;
+    }
+
+private:
+    void Fail(const std::string& message) {
+        AppLog.Add(message);
+        failed = true;
+    }
+
+    void ReportProgress() {
+        if (!progress) return;
+        const std::size_t position = scanner.Position();
+        if (position - lastProgress >= kProgressStep) {
+            lastProgress = position;
+            progress(scanner.Size() == 0 ? 1.0 : static_cast<double>(position) / static_cast<double>(scanner.Size()));
+        }
+    }
+
+    void ReadAttributes(TElement* e) {
+        while (scanner.sym == symName && !scanner.eof) {
+            const std::string attributeName = scanner.str;
+            scanner.Next();
+            if (scanner.sym == symEquals) {
+                scanner.Next();
+            } else {
+                AppLog.Add("Parser: = expected.");
+            }
+            std::string value;
+            if (scanner.sym == symString) {
+                if (scanner.str.find('&') == std::string::npos) {
+                    value = std::move(scanner.str);
+                } else {
+                    value = XMLUnescape(scanner.str);
+                }
+                scanner.Next();
+            } else {
+                AppLog.Add("Parser: \"[...]\" expected.");
+            }
+            e->SetAttribute(attributeName, std::move(value));
+        }
+    }
+
+    void ReadChildrenAndEndTag(TElement* e, int depth) {
+        scanner.Next();
+        while (scanner.sym == symStartTag && !scanner.eof) {
+            scanner.Next();
+            ReadElement(e, depth + 1);
+        }
+        if (scanner.sym != symEndTag) {
+            Fail("Error: EndTag expected (" + e->className + ") --> but" + std::to_string(scanner.sym) +
+                 " pos : " + std::to_string(scanner.Position()));
+            return;
+        }
+        scanner.Next();
+        if (scanner.sym != symName) {
+            Fail("Error: name expected");
+        } else if (scanner.str != e->className) {
+            Fail("Name = " + e->className + " expected");
+        }
+        scanner.Next();
+        if (scanner.sym != symClose) {
+            Fail("> expected");
+        }
+        scanner.Next();
+    }
+
+    void ReadElement(TElement* parent, int depth) {
+        ReportProgress();
+        if (scanner.sym != symName) {
+            Fail("Error, name expected");
+            return;
+        }
+        if (depth >= kMaxElementDepth) {
+            // Only damaged or hostile files nest this deep; stop before the
+            // recursion can exhaust the stack.
+            Fail("Error: elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            scanner.StopAtEnd();
+            return;
+        }
+        TElement* e = CreateElement(scanner.str);
+        const bool isRoot = parent == nullptr;
+        if (isRoot) {
+            root = e;
+        }
+        scanner.Next();
+        ReadAttributes(e);
+        if (scanner.sym == symClose) {
+            ReadChildrenAndEndTag(e, depth);
+        } else if (scanner.sym == symEmptyClose) {
+            scanner.Next();
+        } else {
+            Fail("no subelements expected...");
+        }
+        if (!isRoot) {
+            parent->AddSubElement(e);
+        }
+        e->EndUpdate();
+    }
+
+    TFileScanner& scanner;
+    TElement*& root;
+    const TPercentUpcall& progress;
+    std::size_t lastProgress = 0;
+    bool failed = false;
+};
+
+}  // namespace
+
+TFileScanner::TFileScanner(std::string_view data) : fs(data) {
+    DetectHeader();
+    ReadChar();
+    Next();
+}
+
+void TFileScanner::DetectHeader() {
+    std::size_t p = 0;
+    for (const char expected : kUtf8Header) {
+        // A byte-order mark may stand anywhere before the header's bytes.
+        while (p < fs.size() && static_cast<unsigned char>(fs[p]) == 0xEF) {
+            p += 3;
+        }
+        if (p >= fs.size() || fs[p] != expected) {
+            pos = 0;
+            isUtf8 = false;
+            return;
+        }
+        ++p;
+    }
+    pos = p;
+    isUtf8 = true;
+}
+
+void TFileScanner::ReadChar() {
+    if (pos < fs.size()) {
+        ch = static_cast<unsigned char>(fs[pos++]);
+        eof = pos >= fs.size();
+    } else {
+        ch = 0;
+        eof = true;
+    }
+}
+
+void TFileScanner::StopAtEnd() {
+    pos = fs.size();
+    ch = 0;
+    eof = true;
+}
+
+bool TFileScanner::CollectName() {
+    while (!IsNameStop(ch)) {
+        // Fast path: take the run of plain name characters in one piece.
+        if (ch != '\\' && !eof) {
+            const std::size_t start = pos - 1;
+            std::size_t end = start;
+            while (end < fs.size()) {
+                const auto c = static_cast<unsigned char>(fs[end]);
+                if (IsNameStop(c) || c == '\\') break;
+                ++end;
+            }
+            if (end >= fs.size()) {
+                // The data ends inside the name: the last byte never becomes a symbol.
+                collected.append(fs.substr(start, end - start));
+                pos = fs.size();
+                ch = static_cast<unsigned char>(fs.back());
+                eof = true;
+                return false;
+            }
+            collected.append(fs.substr(start, end - start));
+            pos = end;
+            ReadChar();
+            continue;
+        }
+        if (ch == '\\') {
+            if (eof) return false;
+            ReadChar();
+        }
+        collected += static_cast<char>(ch);
+        if (eof) return false;
+        ReadChar();
+    }
+    return true;
+}
+
+bool TFileScanner::TakeSimpleString() {
+    if (ch == '"' || ch == '\\' || eof) return false;
+    const std::size_t start = pos - 1;
+    const char* begin = fs.data() + start;
+    const char* stop = begin;
+    const char* const last = fs.data() + fs.size();
+    while (stop < last && *stop != '"' && *stop != '\\') ++stop;
+    if (stop == last || *stop != '"') return false;
+    const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
+    if (isUtf8 || IsAscii(run)) {
+        str.assign(run);
+    } else {
+        str.clear();
+        AppendAnsiAsUtf8(str, run);
+    }
+    pos = static_cast<std::size_t>(stop - fs.data());
+    ReadChar();  // the closing quote
+    ReadChar();
+    return true;
+}
+
+// ch is the first character after the opening quote.
+void TFileScanner::CollectString() {
+    while (true) {
+        if (ch == '"') {
+            ReadChar();
+            return;
+        }
+        if (ch == '\\') {
+            if (eof) return;
+            ReadChar();
+            collected += static_cast<char>(ch);
+            if (eof) return;
+            ReadChar();
+            continue;
+        }
+        // Copy the run up to the next quote or backslash in one piece.
+        const std::size_t start = pos - 1;
+        std::size_t end = start + 1;
+        while (end < fs.size() && fs[end] != '"' && fs[end] != '\\') ++end;
+        collected.append(fs.substr(start, end - start));
+        if (end >= fs.size()) {
+            pos = fs.size();
+            ch = static_cast<unsigned char>(fs.back());
+            eof = true;
+            return;
+        }
+        pos = end;
+        ReadChar();
+    }
+}
+
+void TFileScanner::SetStrFromCollected() {
+    if (isUtf8) {
+        str = collected;
+    } else {
+        str.clear();
+        AppendAnsiAsUtf8(str, collected);
+    }
+}
+
+void TFileScanner::Next() {
+    if (eof) return;
+    while (IsBlank(ch) && !eof) {
+        ReadChar();
+    }
+    sym = symName;
+    collected.clear();
+    switch (ch) {
+        case '"':
+            sym = symString;
+            if (eof) break;
+            ReadChar();
+            if (TakeSimpleString()) return;
+            CollectString();
+            break;
+        case '/':
+            ReadChar();
+            if (ch == '>') {
+                sym = symEmptyClose;
+                ReadChar();
+            }
+            break;
+        case '<':
+            sym = symStartTag;
+            ReadChar();
+            if (ch == '/') {
+                sym = symEndTag;
+                ReadChar();
+            }
+            break;
+        case '=':
+            sym = symEquals;
+            ReadChar();
+            break;
+        case '>':
+            sym = symClose;
+            ReadChar();
+            break;
+        default:
+            break;
+    }
+    if (sym == symName && !CollectName()) {
+        return;
+    }
+    SetStrFromCollected();
+}
+
+bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress) {
+    TFileScanner scanner(data);
+    TElementReader reader(scanner, root, progress);
+    return reader.Run();
+}
+
+bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) {
+        return false;
+    }
+    const auto size = fs::file_size(fileName, ec);
+    if (ec || size > static_cast<std::uintmax_t>(kMaxElementFileSize)) {
+        AppLog.Add("Cannot read " + fileName + ": " + (ec ? ec.message() : "file too large"));
+        return false;
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(data.data(), static_cast<std::streamsize>(size))) {
+        AppLog.Add("Cannot read " + fileName);
+        return false;
+    }
+    return LoadElementBytes(data, root, progress);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UElements.h"
+#include "ULoxelLog.h"
+#include "UStandardElements.h"
+
+// Helpers shared by the element tests.
+
+struct TElementDeleter {
+    void operator()(TElement* e) const { delete e; }
+};
+using TElementPtr = std::unique_ptr<TElement, TElementDeleter>;
+
+inline TElement* NewElement(const std::string& tag, std::vector<std::pair<std::string, std::string>> attrs = {}) {
+    TElement* e = CreateElement(tag);
+    for (const auto& [n, v] : attrs) e->SetAttribute(n, v);
+    e->EndUpdate();
+    return e;
+}
+
+// Reads bytes as an element file; returns the root (may be null) and the result.
+struct TLoadResult {
+    bool ok = false;
+    TElementPtr root;
+    std::vector<std::string> log;  // messages logged during the load
+};
+
+inline TLoadResult LoadBytes(const std::string& bytes) {
+    TLoadResult r;
+    std::vector<std::string> messages;
+    AppLog.onAdd = [&messages](const std::string&) { messages.push_back(AppLog.Message(AppLog.Count() - 1)); };
+    TElement* root = nullptr;
+    r.ok = LoadElementBytes(bytes, root);
+    AppLog.onAdd = nullptr;
+    r.root.reset(root);
+    r.log = messages;
+    return r;
+}
+
+inline std::string ReadFileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A fresh folder below the system's temporary folder, removed at the end.
+class TTempFolder {
+public:
+    TTempFolder() {
+        static int counter = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("loxel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(path);
+    }
+    ~TTempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+    std::filesystem::path path;
+};
+
+// Registers the standard classes once per test program.
+class TStandardElementsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { RegisterStandardElements(); }
+};

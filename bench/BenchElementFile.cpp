@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -63,6 +64,41 @@ void BM_PugixmlParse(benchmark::State& state) {
     SetBytesProcessed(state);
 }
 
+// A plan opened right after the program started finds no freed memory to
+// reuse: every page of the new tree is touched for the first time. Returning
+// the freed memory to the system between iterations measures that case.
+void BM_LoadElementTreeCold(benchmark::State& state) {
+    const std::string& bytes = PlanBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        TElement* root = nullptr;
+        LoadElementBytes(bytes, root);
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        delete root;
+        state.ResumeTiming();
+    }
+    SetBytesProcessed(state);
+}
+
+void BM_PugixmlParseCold(benchmark::State& state) {
+    const std::string& bytes = PlanBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        auto doc = std::make_unique<pugi::xml_document>();
+        doc->load_buffer(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(doc->first_child());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    SetBytesProcessed(state);
+}
+
 void BM_SaveToBytes(benchmark::State& state) {
     TElement* root = nullptr;
     LoadElementBytes(PlanBytes(), root);
@@ -108,6 +144,8 @@ void BM_PugixmlSave(benchmark::State& state) {
 BENCHMARK(BM_LoadElementTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadElementTreeIncludingFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadElementTreeCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveElementFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,7 @@ namespace {
 // Beyond this many attributes a linear search would make reading quadratic.
 constexpr std::size_t kAttributeIndexThreshold = 32;
 // Room for the attributes of a typical element in one allocation.
-constexpr std::size_t kTypicalAttributeCount = 8;
+constexpr std::size_t kTypicalAttributeCount = 4;
 
 }  // namespace
 
@@ -151,6 +151,10 @@ std::string TElement::GetAttributeValue2(const std::string& aName) const {
         }
     }
     return {};
+}
+
+void TElement::ReserveAttributes(int n) {
+    if (n > 0) attributes.reserve(attributes.size() + static_cast<std::size_t>(n));
 }
 
 bool TElement::HasAttribute(const std::string& aName) const { return FindAttributeSlot(aName) >= 0; }

@@ -65,6 +65,8 @@ public:
     virtual void AttributesToStream(std::string& s, bool utf8) const;
 
     bool HasAttribute(const std::string& aName) const;
+    // Makes room for n attributes in one allocation (readers know the count).
+    void ReserveAttributes(int n);
     bool IsUniqueName(const std::string& aName) const;
     // Appends the header line (UTF-8 mode only) and the element tree to s.
     void WriteToStream(std::string& s, bool utf8) const;
@@ -182,8 +184,10 @@ private:
     // Collects a name up to a delimiter; false when the data ended first.
     bool CollectName();
     void CollectString();
-    // Takes a quoted string that is one plain run straight into str.
+    // Take a quoted string or a name that is one plain run straight into str.
     bool TakeSimpleString();
+    bool TakeSimpleName();
+    void AssignText(std::string_view run);
     void SetStrFromCollected();
 
     std::size_t pos = 0;

@@ -1,3 +1,6 @@
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <filesystem>
@@ -11,13 +14,30 @@ namespace {
 
 bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-bool IsNameStop(unsigned char c) { return IsBlank(c) || c == '/' || c == '<' || c == '=' || c == '>'; }
+// Characters that end a name, and (second table) those that also end the fast
+// scan of a name run: the backslash escape needs the careful path.
+constexpr std::array<bool, 256> MakeCharTable(std::string_view members) {
+    std::array<bool, 256> table{};
+    for (const char c : members) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kNameStop = MakeCharTable(std::string_view("\t\n\r /<=>", 9));
+constexpr std::array<bool, 256> kNameRunStop = MakeCharTable(std::string_view("\t\n\r /<=>\\", 10));
+
+bool IsNameStop(unsigned char c) { return kNameStop[c]; }
 
 constexpr std::size_t kProgressStep = 4096;
 
 bool IsAscii(std::string_view s) {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    std::size_t i = 0;
+    // Eight bytes at a time: any set top bit means a non-ASCII byte.
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     }
     return true;
 }
@@ -54,26 +74,33 @@ private:
     }
 
     void ReadAttributes(TElement* e) {
+        // Gather first, so the element can make room for all of them at once.
+        std::size_t count = 0;
         while (scanner.sym == symName && !scanner.eof) {
-            const std::string attributeName = scanner.str;
+            if (scratch.size() <= count) scratch.emplace_back();
+            TAttribute& a = scratch[count++];
+            a.name.assign(scanner.str);
             scanner.Next();
             if (scanner.sym == symEquals) {
                 scanner.Next();
             } else {
                 AppLog.Add("Parser: = expected.");
             }
-            std::string value;
+            a.value.clear();
             if (scanner.sym == symString) {
                 if (scanner.str.find('&') == std::string::npos) {
-                    value = std::move(scanner.str);
+                    a.value = std::move(scanner.str);
                 } else {
-                    value = XMLUnescape(scanner.str);
+                    a.value = XMLUnescape(scanner.str);
                 }
                 scanner.Next();
             } else {
                 AppLog.Add("Parser: \"[...]\" expected.");
             }
-            e->SetAttribute(attributeName, std::move(value));
+        }
+        e->ReserveAttributes(static_cast<int>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            e->SetAttribute(scratch[i].name, std::move(scratch[i].value));
         }
     }
 
@@ -139,6 +166,7 @@ private:
     const TPercentUpcall& progress;
     std::size_t lastProgress = 0;
     bool failed = false;
+    std::vector<TAttribute> scratch;
 };
 
 }  // namespace
@@ -222,19 +250,34 @@ bool TFileScanner::TakeSimpleString() {
     if (ch == '"' || ch == '\\' || eof) return false;
     const std::size_t start = pos - 1;
     const char* begin = fs.data() + start;
-    const char* stop = begin;
-    const char* const last = fs.data() + fs.size();
-    while (stop < last && *stop != '"' && *stop != '\\') ++stop;
-    if (stop == last || *stop != '"') return false;
-    const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
+    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', fs.size() - start));
+    if (quote == nullptr) return false;
+    const auto length = static_cast<std::size_t>(quote - begin);
+    if (std::memchr(begin, '\\', length) != nullptr) return false;
+    AssignText(std::string_view(begin, length));
+    pos = static_cast<std::size_t>(quote - fs.data());
+    ReadChar();  // the closing quote
+    ReadChar();
+    return true;
+}
+
+void TFileScanner::AssignText(std::string_view run) {
     if (isUtf8 || IsAscii(run)) {
         str.assign(run);
     } else {
         str.clear();
         AppendAnsiAsUtf8(str, run);
     }
-    pos = static_cast<std::size_t>(stop - fs.data());
-    ReadChar();  // the closing quote
+}
+
+bool TFileScanner::TakeSimpleName() {
+    if (eof || kNameRunStop[ch]) return false;
+    const std::size_t start = pos - 1;
+    std::size_t end = pos;
+    while (end < fs.size() && !kNameRunStop[static_cast<unsigned char>(fs[end])]) ++end;
+    if (end >= fs.size() || fs[end] == '\\') return false;
+    AssignText(fs.substr(start, end - start));
+    pos = end;
     ReadChar();
     return true;
 }
@@ -282,6 +325,8 @@ void TFileScanner::SetStrFromCollected() {
 void TFileScanner::Next() {
     if (eof) return;
     while (IsBlank(ch) && !eof) {
+        // Indentation and line ends come in runs: skip them in one go.
+        while (pos + 1 < fs.size() && IsBlank(static_cast<unsigned char>(fs[pos]))) ++pos;
         ReadChar();
     }
     sym = symName;
@@ -320,8 +365,9 @@ void TFileScanner::Next() {
         default:
             break;
     }
-    if (sym == symName && !CollectName()) {
-        return;
+    if (sym == symName) {
+        if (TakeSimpleName()) return;
+        if (!CollectName()) return;
     }
     SetStrFromCollected();
 }

@@ -7,7 +7,7 @@
 
 #include "UElements.h"
 #include "ULoxelLog.h"
-#include "UStandardElements.h"
+#include "URegisterElements.h"
 
 namespace {
 
@@ -51,15 +51,17 @@ bool RequireFile(const std::string& path, std::ostream& err) {
     return true;
 }
 
+// Reads an element file with the reader's messages on err.
+bool LoadEchoed(const std::string& file, TElement*& root, std::ostream& err) {
+    TLogEcho echo(err);
+    return LoadElementFile(file, root);
+}
+
 int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& file = args[0];
     if (!RequireFile(file, err)) return kExitUsage;
     TElement* root = nullptr;
-    bool ok = false;
-    {
-        TLogEcho echo(err);
-        ok = LoadElementFile(file, root);
-    }
+    const bool ok = LoadEchoed(file, root, err);
     if (root == nullptr) {
         out << file << ": no element\n";
         return kExitProblem;
@@ -81,11 +83,7 @@ int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::o
     const std::string& outFile = args[1];
     if (!RequireFile(in, err)) return kExitUsage;
     TElement* root = nullptr;
-    bool ok = false;
-    {
-        TLogEcho echo(err);
-        ok = LoadElementFile(in, root);
-    }
+    const bool ok = LoadEchoed(in, root, err);
     if (root == nullptr) {
         err << "planner-cli: " << in << " holds no element\n";
         return kExitProblem;
@@ -127,7 +125,7 @@ bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "h
 }  // namespace
 
 int RunPlannerCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    RegisterStandardElements();
+    RegisterElementClasses();
     if (args.empty()) {
         err << "planner-cli: missing command (try planner-cli --help)\n";
         return kExitUsage;

@@ -28,6 +28,11 @@ bool IsNameStop(unsigned char c) { return kNameStop[c]; }
 
 constexpr std::size_t kProgressStep = 4096;
 
+// Real plans need about five bytes of tree per byte of file; the budget leaves
+// ample room above that.
+constexpr std::size_t kTreeBytesPerFileByte = 16;
+constexpr std::size_t kTreeBytesAllowance = 16u << 20;
+
 bool IsAscii(std::string_view s) {
     std::size_t i = 0;
     // Eight bytes at a time: any set top bit means a non-ASCII byte.
@@ -46,7 +51,10 @@ bool IsAscii(std::string_view s) {
 class TElementReader {
 public:
     TElementReader(TFileScanner& aScanner, TElement*& aRoot, const TPercentUpcall& aProgress)
-        : scanner(aScanner), root(aRoot), progress(aProgress) {}
+        : scanner(aScanner),
+          root(aRoot),
+          progress(aProgress),
+          budgetBytes(kTreeBytesPerFileByte * aScanner.Size() + kTreeBytesAllowance) {}
 
     bool Run() {
         bool readAny = false;
@@ -100,8 +108,26 @@ private:
         }
         e->ReserveAttributes(static_cast<int>(count));
         for (std::size_t i = 0; i < count; ++i) {
+            treeBytes += sizeof(TAttribute) + LongTextBytes(scratch[i].name) + LongTextBytes(scratch[i].value);
             e->SetAttribute(scratch[i].name, std::move(scratch[i].value));
         }
+    }
+
+    // Heap bytes of a text beyond what fits into the string object itself.
+    static std::size_t LongTextBytes(const std::string& text) {
+        return text.size() < sizeof(std::string) ? 0 : text.size() + 16;
+    }
+
+    // A sound file needs several bytes of text for every element and
+    // attribute, so its tree stays within a small multiple of its size. Tiny
+    // elements packed by the million only come from damaged or hostile files;
+    // reading stops before they can exhaust the memory.
+    bool OverBudget() {
+        if (treeBytes <= budgetBytes) return false;
+        Fail("Error: the file holds more elements than its size allows; reading stopped at byte " +
+             std::to_string(scanner.Position()));
+        scanner.StopAtEnd();
+        return true;
     }
 
     void ReadChildrenAndEndTag(TElement* e, int depth) {
@@ -141,6 +167,8 @@ private:
             scanner.StopAtEnd();
             return;
         }
+        treeBytes += sizeof(TElement) + 16;
+        if (OverBudget()) return;
         TElement* e = CreateElement(scanner.str);
         const bool isRoot = parent == nullptr;
         if (isRoot) {
@@ -167,6 +195,8 @@ private:
     std::size_t lastProgress = 0;
     bool failed = false;
     std::vector<TAttribute> scratch;
+    std::size_t treeBytes = 0;
+    std::size_t budgetBytes;
 };
 
 }  // namespace

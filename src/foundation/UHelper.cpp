@@ -223,3 +223,15 @@ int StrToIntDef(std::string_view text, int def) {
     }
     return value;
 }
+
+std::uint32_t HexStrToUIntDef(std::string_view text, std::uint32_t def) {
+    const std::string trimmed = TrimBlanks(text);
+    std::uint32_t value = 0;
+    const char* first = trimmed.data();
+    const char* last = trimmed.data() + trimmed.size();
+    const auto [end, ec] = std::from_chars(first, last, value, 16);
+    if (trimmed.empty() || ec != std::errc() || end != last) {
+        return def;
+    }
+    return value;
+}

@@ -37,6 +37,11 @@ std::uint32_t SwapRedBlue(std::uint32_t c);
 // consults the locale.
 int StrToIntDef(std::string_view text, int def);
 
+// The hexadecimal number that is the whole (blank-trimmed) text, as colours
+// are stored in files ("FF8000"); def when the text is not such a number or
+// does not fit 32 bits.
+std::uint32_t HexStrToUIntDef(std::string_view text, std::uint32_t def);
+
 // Case-insensitive comparison of ASCII letters (names of settings, switches).
 bool SameTextAscii(std::string_view a, std::string_view b);
 std::string LowerCaseAscii(std::string_view s);

@@ -105,6 +105,22 @@ TEST(ElementFileDamage, HundredThousandAttributesReadInLinearTime) {
     EXPECT_EQ(r.root->GetAttributeValue("a99999"), "99999");
 }
 
+TEST(ElementFileDamage, MillionsOfTinyElementsStopAtTheMemoryBudget) {
+    // 8 MB of the smallest possible elements would need 350 MB as a tree.
+    std::string bytes = "<P>";
+    bytes.reserve(8u << 20);
+    while (bytes.size() < (8u << 20)) bytes += "<a/>";
+    bytes += "</P>\r";
+    TLoadResult r = LoadBytes(bytes);
+    EXPECT_FALSE(r.ok);
+    ASSERT_NE(r.root, nullptr);
+    EXPECT_GT(r.root->GetNofSubElements(), 100000);
+    EXPECT_LT(r.root->GetNofSubElements(), 2000000);
+    EXPECT_TRUE(std::any_of(r.log.begin(), r.log.end(), [](const std::string& m) {
+        return m.find("more elements than its size allows") != std::string::npos;
+    }));
+}
+
 TEST(ElementFileDamage, UnterminatedStringTakesTheRestAndFails) {
     TLoadResult r = LoadBytes("<Plan a=\"never closed />\r<X/>\r");
     EXPECT_FALSE(r.ok);

@@ -1,0 +1,9 @@
+#include "URegisterElements.h"
+
+#include "UBasicElements.h"
+#include "UStandardElements.h"
+
+void RegisterElementClasses() {
+    RegisterStandardElements();
+    RegisterSegmentElements();
+}

@@ -1,0 +1,529 @@
+#include "URaster.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "ULoxelLog.h"
+
+namespace {
+
+// Rows start on 4-byte boundaries, as in a bitmap file.
+int RowBytes(TFormat format, int width) {
+    const int bytesPerPixel = format == BGR555 ? 2 : 3;
+    return (width * bytesPerPixel + 3) / 4 * 4;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+double Frac(double v) {
+    return v - std::floor(v);
+}
+
+// One 5-bit channel mixed with an 8-bit one: the mix is computed on the 8-bit
+// scale, rounded (ties to even) and reduced to 5 bits again.
+inline int BlendChannel(int old5, int new8, double alpha) {
+    double value = std::rint((1.0 - alpha) * old5 * 8.0 + alpha * new8);
+    // Only an alpha far outside 0..1 leaves this range; clamping here keeps the
+    // conversion defined and changes no result (both ends saturate below).
+    value = std::clamp(value, -4096.0, 4096.0);
+    return std::clamp(static_cast<int>(value) / 8, 0, 255) & 31;
+}
+
+// The same for 0 <= alpha <= 1 (all weights of a line), where the mix stays
+// within 0..255 and needs no limits.
+inline int BlendChannelInRange(int old5, int new8, double alpha) {
+    return static_cast<int>(std::rint((1.0 - alpha) * old5 * 8.0 + alpha * new8)) >> 3;
+}
+
+// Mixes each 5-bit channel of a pixel with the colour's 8-bit channel.
+template <typename TChannelBlend>
+inline std::uint16_t MixedPixel(int old, int r, int g, int b, double alpha, TChannelBlend blend) {
+    return static_cast<std::uint16_t>((blend((old >> 10) & 31, r, alpha) << 10) |
+                                      (blend((old >> 5) & 31, g, alpha) << 5) | blend(old & 31, b, alpha));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TBGR555Graphics
+
+TBGR555Graphics::TBGR555Graphics() : edgeTable(kTriangleRows) {}
+
+TBGR555Graphics::~TBGR555Graphics() = default;
+
+void TBGR555Graphics::SetBuffer(int width, int height, int scanWidth, std::uint16_t* buffer) {
+    const bool usable =
+        width > 0 && height > 0 && buffer != nullptr && scanWidth >= 2 * width && scanWidth % 2 == 0;
+    FPointerToBitmap = usable ? buffer : nullptr;
+    FScanWidth = usable ? scanWidth : 0;
+    FHeight = usable ? height : 0;
+    FWidth = usable ? width : 0;
+    backup.reset();  // a kept picture of another size is useless
+}
+
+TBGR555Graphics::TChannels TBGR555Graphics::ChannelsOf(int color) {
+    const auto c = static_cast<std::uint32_t>(color);
+    return {static_cast<int>((c >> 16) & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
+            static_cast<int>(c & 0xFFu)};
+}
+
+std::uint16_t* TBGR555Graphics::Row(int y) const {
+    return FPointerToBitmap +
+           static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FScanWidth / 2);
+}
+
+std::size_t TBGR555Graphics::PixelWords() const {
+    return static_cast<std::size_t>(FScanWidth / 2) * static_cast<std::size_t>(FHeight);
+}
+
+void TBGR555Graphics::SetPixel(int x, int y, int color) {
+    if (x < 0 || x >= FWidth || y < 0 || y >= FHeight)
+        return;
+    Row(y)[x] = ColorToBGR555(color);
+}
+
+void TBGR555Graphics::SetPixelAlpha(int x, int y, double alpha, int color) {
+    if (x < 0 || x >= FWidth || y < 0 || y >= FHeight || !std::isfinite(alpha))
+        return;
+    const TChannels colour = ChannelsOf(color);
+    std::uint16_t& pixel = Row(y)[x];
+    pixel = MixedPixel(pixel, colour.r, colour.g, colour.b, alpha, BlendChannel);
+}
+
+// The blend of SetPixelAlpha for the weights of a line (0..1). s is the
+// stepping coordinate of the line, t the other one; alongY tells which of them
+// is x.
+template <bool alongY>
+inline void TBGR555Graphics::BlendAt(int s, int t, double alpha, const TChannels& colour) {
+    std::uint16_t& pixel = alongY ? Row(s)[t] : Row(t)[s];
+    pixel = MixedPixel(pixel, colour.r, colour.g, colour.b, alpha, BlendChannelInRange);
+}
+
+// ---------------------------------------------------------------------------
+// Lines (Xiaolin Wu), clipped to the raster before the pixels are stepped
+
+void TBGR555Graphics::Line(double x0, double y0, double x1, double y1, int color) {
+    if (FWidth <= 0 || !AllFinite({x0, y0, x1, y1}))
+        return;
+    const bool beside = (x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 > FWidth && x1 > FWidth) ||
+                        (y0 > FHeight && y1 > FHeight);
+    if (beside)
+        return;
+    const TChannels colour = ChannelsOf(color);
+    if (std::abs(x1 - x0) >= std::abs(y1 - y0)) {
+        WuLine<false>(x0, y0, x1, y1, colour);
+    } else {
+        WuLine<true>(y0, x0, y1, x1, colour);
+    }
+}
+
+template <bool alongY>
+void TBGR555Graphics::WuLine(double s0, double t0, double s1, double t1, const TChannels& colour) {
+    if (s1 < s0) {
+        std::swap(s0, s1);
+        std::swap(t0, t1);
+    }
+    if (!(s1 - s0 >= 1e-5))
+        return;
+    const double gradient = (t1 - t0) / (s1 - s0);
+    if (!std::isfinite(gradient))
+        return;  // extents beyond the range of double
+
+    const double firstS = std::floor(s0 + 0.5);
+    const double firstT = t0 + gradient * (firstS - s0);
+    PlotEnd<alongY>(firstS, firstT, 1.0 - Frac(s0 + 0.5), colour);
+    const double lastS = std::floor(s1 + 0.5);
+    PlotEnd<alongY>(lastS, t1 + gradient * (lastS - s1), Frac(s1 + 0.5), colour);
+    PlotInterior<alongY>(firstS, firstT, lastS, gradient, colour);
+}
+
+// The two pixels at an end of the line, each weighted by its share of t and by
+// how far the end reaches into its column (weight).
+template <bool alongY>
+void TBGR555Graphics::PlotEnd(double s, double t, double weight, const TChannels& colour) {
+    const int sLimit = alongY ? FHeight : FWidth;
+    const int tLimit = alongY ? FWidth : FHeight;
+    const double lowT = std::floor(t);
+    if (!(s >= 0 && s < sLimit && lowT >= -1 && lowT < tLimit))
+        return;
+    const int si = static_cast<int>(s);
+    const int ti = static_cast<int>(lowT);
+    const double share = t - lowT;
+    if (ti >= 0)
+        BlendAt<alongY>(si, ti, (1.0 - share) * weight, colour);
+    if (ti + 1 < tLimit)
+        BlendAt<alongY>(si, ti + 1, share * weight, colour);
+}
+
+// The columns strictly between the end columns. Only the columns whose pixels
+// can lie inside the raster are stepped, so a line of any length costs at most
+// one pass over the raster's width or height.
+template <bool alongY>
+void TBGR555Graphics::PlotInterior(double firstS, double firstT, double lastS, double gradient,
+                                   const TChannels& colour) {
+    const int sLimit = alongY ? FHeight : FWidth;
+    const int tLimit = alongY ? FWidth : FHeight;
+    double from = std::max(firstS + 1.0, 0.0);
+    double to = std::min(lastS - 1.0, sLimit - 1.0);
+    if (gradient != 0) {
+        // The pixels of a step touch the raster while -1 <= t < tLimit.
+        double enter = firstS + (-1.0 - firstT) / gradient;
+        double leave = firstS + (tLimit - firstT) / gradient;
+        if (enter > leave)
+            std::swap(enter, leave);
+        from = std::max(from, std::floor(enter) - 1.0);
+        to = std::min(to, std::ceil(leave) + 1.0);
+    } else if (!(firstT >= -1.0 && firstT < tLimit)) {
+        return;
+    }
+    if (!(from <= to))
+        return;
+
+    double t = firstT + gradient * (from - firstS);
+    const int last = static_cast<int>(to);
+    for (int s = static_cast<int>(from); s <= last; ++s, t += gradient) {
+        if (!(t >= -1.0 && t < tLimit))
+            continue;
+        const double lowT = std::floor(t);
+        const int ti = static_cast<int>(lowT);
+        const double share = t - lowT;
+        if (ti >= 0)
+            BlendAt<alongY>(s, ti, 1.0 - share, colour);
+        if (ti + 1 < tLimit && share > 0)
+            BlendAt<alongY>(s, ti + 1, share, colour);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Triangles: an edge table of left and right crossings per row
+
+void TBGR555Graphics::Triangle(const TVector2d& a, const TVector2d& b, const TVector2d& c, int color) {
+    if (FWidth <= 0 || !AllFinite({a.x, a.y, b.x, b.y, c.x, c.y}))
+        return;
+    const int rowLimit = std::min(FHeight, kTriangleRows);
+    const auto clampRow = [rowLimit](double row) {
+        return row <= 0 ? 0 : (row >= rowLimit ? rowLimit : static_cast<int>(row));
+    };
+    const int firstRow = clampRow(std::floor(std::min({a.y, b.y, c.y}) + 0.5));
+    const int endRow = clampRow(std::floor(std::max({a.y, b.y, c.y}) + 0.5));
+    if (firstRow >= endRow)
+        return;
+
+    std::fill(edgeTable.begin() + firstRow, edgeTable.begin() + endRow, TEdgeRow{});
+    EnterEdge(a, b, rowLimit);
+    EnterEdge(b, c, rowLimit);
+    EnterEdge(c, a, rowLimit);
+    FillRows(firstRow, endRow, ColorToBGR555(color));
+}
+
+// The edge crosses the rows from floor(lower y + 0.5) to floor(upper y + 0.5)
+// - 1; x starts at the lower end's x in the first of them (not at the row's
+// own height) and advances by the slope per row.
+void TBGR555Graphics::EnterEdge(const TVector2d& p, const TVector2d& q, int rowLimit) {
+    if (p.y == q.y)
+        return;
+    const TVector2d& start = p.y < q.y ? p : q;
+    const TVector2d& end = p.y < q.y ? q : p;
+    const double firstRow = std::floor(start.y + 0.5);
+    const double endRow = std::floor(end.y + 0.5);
+    const double from = std::max(firstRow, 0.0);
+    const double to = std::min(endRow, static_cast<double>(rowLimit));
+    if (!(from < to))
+        return;
+    const double slope = (end.x - start.x) / (end.y - start.y);
+    double x = from == firstRow ? start.x : start.x + slope * (from - firstRow);
+    const int last = static_cast<int>(to);
+    for (int row = static_cast<int>(from); row < last; ++row, x += slope) {
+        AddCrossing(edgeTable[static_cast<std::size_t>(row)], x);
+    }
+}
+
+// The first crossing of a row sets both limits, the second moves the one on its
+// side; a third (only where two edges meet in a row) changes nothing. x is held
+// a little beyond the raster's columns first, which keeps the integer limits
+// defined and changes no filled pixel.
+void TBGR555Graphics::AddCrossing(TEdgeRow& row, double x) const {
+    const double maxX = FWidth + 1.0;
+    x = !(x >= -2.0) ? -2.0 : (x > maxX ? maxX : x);
+    if (row.count == 0) {
+        row = {1, static_cast<int>(std::ceil(x)), static_cast<int>(std::floor(x))};
+    } else if (row.count == 1) {
+        row.count = 2;
+        if (x < row.left) {
+            row.left = static_cast<int>(std::ceil(x));
+        } else {
+            row.right = static_cast<int>(std::floor(x));
+        }
+    }
+}
+
+// Spans wholly beside the raster are skipped; the others are limited to its
+// columns.
+void TBGR555Graphics::FillRows(int firstRow, int endRow, std::uint16_t pixel) {
+    for (int y = firstRow; y < endRow; ++y) {
+        const TEdgeRow& row = edgeTable[static_cast<std::size_t>(y)];
+        if (row.count != 2 || row.right < row.left || row.right < 0 || row.left >= FWidth)
+            continue;
+        std::uint16_t* line = Row(y);
+        std::fill(line + std::max(row.left, 0), line + std::min(row.right, FWidth - 1) + 1, pixel);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole-raster operations
+
+void TBGR555Graphics::Clear(int color) {
+    std::fill_n(FPointerToBitmap, PixelWords(), ColorToBGR555(color));
+}
+
+void TBGR555Graphics::Keep() {
+    const std::size_t words = PixelWords();
+    if (words == 0)
+        return;
+    if (!backup)
+        backup = std::make_unique_for_overwrite<std::uint16_t[]>(words);
+    std::memcpy(backup.get(), FPointerToBitmap, words * sizeof(std::uint16_t));
+}
+
+void TBGR555Graphics::Restore() {
+    if (!backup)
+        return;
+    std::memcpy(FPointerToBitmap, backup.get(), PixelWords() * sizeof(std::uint16_t));
+}
+
+// ---------------------------------------------------------------------------
+// TImage
+
+TImage::TImage(TFormat f, int aWidth, int aHeight) : format(f) {
+    if (format == BGR555)
+        graphics = std::make_unique<TBGR555Graphics>();
+    SetSize(aWidth, aHeight);
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetSize(int w, int h) {
+    const int limitedW = std::min(w, kMaxRasterSide);
+    const int limitedH = std::min(h, kMaxRasterSide);
+    if (limitedW < w || limitedH < h) {
+        AppLog.Add("Raster too large : " + std::to_string(w) + " x " + std::to_string(h) + ", limited to " +
+                   std::to_string(limitedW) + " x " + std::to_string(limitedH));
+    }
+    const bool empty = limitedW <= 0 || limitedH <= 0;
+    buffer.reset();
+    width = empty ? 0 : limitedW;
+    height = empty ? 0 : limitedH;
+    scanWidth = empty ? 0 : RowBytes(format, width);
+    if (!empty) {
+        // Twice the rows' size; the slack is never drawn into, so its pages are
+        // never touched.
+        const std::size_t rowWords =
+            static_cast<std::size_t>(scanWidth / 2) * static_cast<std::size_t>(height);
+        buffer = std::make_unique_for_overwrite<std::uint16_t[]>(2 * rowWords);
+        std::fill_n(buffer.get(), rowWords, std::uint16_t{0});
+    }
+    if (graphics)
+        graphics->SetBuffer(width, height, scanWidth, buffer.get());
+}
+
+std::uint16_t TImage::GetPixel(int x, int y) const {
+    if (format != BGR555 || x < 0 || x >= width || y < 0 || y >= height)
+        return 0;
+    return PixelRow(y)[x];
+}
+
+// ---------------------------------------------------------------------------
+// Windows bitmap files
+
+namespace {
+
+struct TRGB {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+};
+
+// 5-bit channels are spread over the full 8-bit range (31 gives 255).
+std::uint8_t Expand5(int level) {
+    return static_cast<std::uint8_t>((level << 3) | (level >> 2));
+}
+
+TRGB RGBOf(std::uint16_t pixel) {
+    return {Expand5((pixel >> 10) & 31), Expand5((pixel >> 5) & 31), Expand5(pixel & 31)};
+}
+
+// The 16 standard colours of a 4-bit bitmap.
+constexpr std::array<TRGB, 16> kStandardColours = {{{0, 0, 0},
+                                                    {128, 0, 0},
+                                                    {0, 128, 0},
+                                                    {128, 128, 0},
+                                                    {0, 0, 128},
+                                                    {128, 0, 128},
+                                                    {0, 128, 128},
+                                                    {192, 192, 192},
+                                                    {128, 128, 128},
+                                                    {255, 0, 0},
+                                                    {0, 255, 0},
+                                                    {255, 255, 0},
+                                                    {0, 0, 255},
+                                                    {255, 0, 255},
+                                                    {0, 255, 255},
+                                                    {255, 255, 255}}};
+
+constexpr int kCubeLevels = 6;  // 8-bit bitmaps: a 6 x 6 x 6 colour cube
+
+std::uint8_t NearestStandardColour(const TRGB& c) {
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < static_cast<int>(kStandardColours.size()); ++i) {
+        const TRGB& p = kStandardColours[static_cast<std::size_t>(i)];
+        const int dr = c.r - p.r, dg = c.g - p.g, db = c.b - p.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+std::uint8_t CubeIndex(const TRGB& c) {
+    const auto level = [](int v) { return (v * (kCubeLevels - 1) + 127) / 255; };
+    return static_cast<std::uint8_t>((level(c.r) * kCubeLevels + level(c.g)) * kCubeLevels + level(c.b));
+}
+
+TRGB CubeColour(int index) {
+    const auto value = [](int level) { return static_cast<std::uint8_t>(level * 255 / (kCubeLevels - 1)); };
+    return {value(index / (kCubeLevels * kCubeLevels)), value(index / kCubeLevels % kCubeLevels),
+            value(index % kCubeLevels)};
+}
+
+void PutU16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFFu));
+    out.push_back(static_cast<char>((v >> 8) & 0xFFu));
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+    PutU16(out, v & 0xFFFFu);
+    PutU16(out, v >> 16);
+}
+
+struct TBitmapLayout {
+    int bitCount = 16;
+    std::size_t rowBytes = 0;
+    int paletteEntries = 0;
+};
+
+TBitmapLayout BitmapLayout(int bits, int width) {
+    TBitmapLayout layout;
+    layout.bitCount = (bits == 4 || bits == 8 || bits == 24 || bits == 32) ? bits : 16;
+    layout.rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(layout.bitCount) + 31) / 32 * 4;
+    layout.paletteEntries =
+        layout.bitCount == 4 ? 16 : (layout.bitCount == 8 ? kCubeLevels * kCubeLevels * kCubeLevels : 0);
+    return layout;
+}
+
+// File header and information header (40 bytes, no compression: 16-bit pixels
+// are then 5-5-5, exactly the raster's pixels), then the palette.
+void PutHeaders(std::string& out, const TImage& image, const TBitmapLayout& layout) {
+    const std::uint32_t headerBytes = 14 + 40 + 4 * static_cast<std::uint32_t>(layout.paletteEntries);
+    const auto pixelBytes =
+        static_cast<std::uint32_t>(layout.rowBytes * static_cast<std::size_t>(image.height));
+    out += "BM";
+    PutU32(out, headerBytes + pixelBytes);
+    PutU32(out, 0);  // two reserved words
+    PutU32(out, headerBytes);
+    PutU32(out, 40);
+    PutU32(out, static_cast<std::uint32_t>(image.width));
+    PutU32(out, static_cast<std::uint32_t>(image.height));  // positive: bottom row first
+    PutU16(out, 1);                                         // planes
+    PutU16(out, static_cast<std::uint32_t>(layout.bitCount));
+    PutU32(out, 0);  // no compression
+    PutU32(out, pixelBytes);
+    PutU32(out, 0);  // no resolution
+    PutU32(out, 0);
+    PutU32(out, static_cast<std::uint32_t>(layout.paletteEntries));
+    PutU32(out, 0);  // all colours important
+    for (int i = 0; i < layout.paletteEntries; ++i) {
+        const TRGB c = layout.bitCount == 4 ? kStandardColours[static_cast<std::size_t>(i)] : CubeColour(i);
+        out.push_back(static_cast<char>(c.b));
+        out.push_back(static_cast<char>(c.g));
+        out.push_back(static_cast<char>(c.r));
+        out.push_back(0);
+    }
+}
+
+// Writes one row's pixels into row, which is zero-filled and rowBytes long.
+void EncodeRow(const std::uint16_t* pixels, int width, int bitCount, std::uint8_t* row) {
+    if (bitCount == 16 && std::endian::native == std::endian::little) {
+        std::memcpy(row, pixels, static_cast<std::size_t>(width) * 2);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const std::uint16_t pixel = pixels[x];
+        const TRGB c = RGBOf(pixel);
+        const auto i = static_cast<std::size_t>(x);
+        switch (bitCount) {
+            case 4:
+                row[i / 2] |= static_cast<std::uint8_t>(NearestStandardColour(c) << (i % 2 == 0 ? 4 : 0));
+                break;
+            case 8:
+                row[i] = CubeIndex(c);
+                break;
+            case 24:
+            case 32: {
+                std::uint8_t* p = row + i * static_cast<std::size_t>(bitCount / 8);
+                p[0] = c.b;
+                p[1] = c.g;
+                p[2] = c.r;
+                break;
+            }
+            default:
+                row[2 * i] = static_cast<std::uint8_t>(pixel & 0xFFu);
+                row[2 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string ImageToBMPBytes(const TImage& image, int bits) {
+    if (image.format != BGR555 || image.width <= 0 || image.height <= 0)
+        return {};
+    const TBitmapLayout layout = BitmapLayout(bits, image.width);
+    std::string out;
+    out.reserve(54 + 4 * static_cast<std::size_t>(layout.paletteEntries) +
+                layout.rowBytes * static_cast<std::size_t>(image.height));
+    PutHeaders(out, image, layout);
+    std::vector<std::uint8_t> row(layout.rowBytes);
+    for (int y = 0; y < image.height; ++y) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        EncodeRow(image.PixelRow(y), image.width, layout.bitCount, row.data());
+        out.append(reinterpret_cast<const char*>(row.data()), row.size());
+    }
+    return out;
+}
+
+bool SaveImageToBMP(const TImage& image, const std::string& fileName, int bits) {
+    const std::string bytes = ImageToBMPBytes(image, bits);
+    if (bytes.empty()) {
+        AppLog.Add("Bitmap not written (empty image) : " + fileName);
+        return false;
+    }
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        AppLog.Add("Bitmap could not be written : " + fileName);
+        return false;
+    }
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,3 +93,80 @@ bool GetSegmentEnds(const TElement* segment, TVector3d& startPos, TVector3d& sta
 
 // Registers "LSeg", "CSeg" and "BezSeg" with the element factory.
 void RegisterSegmentElements();
+
+// ------------------------------------------------------------------ track pieces
+
+// A group of elements placed together; also the class of a piece's "Path".
+class TGroup : public TBasicElement {
+public:
+    bool CanScale() const override;
+    void Scale(const TVector3d& origin, double factor) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+};
+
+// A track piece of a catalogue: connectors, paths between them, switch
+// settings and scenery drawn with the piece.
+class TRail : public TGroup {
+public:
+    bool CanScale() const override;
+};
+
+// The join of one connector of a placed piece: "name" is the catalogue
+// connector, "to" the name of the plan element joined there (empty: free).
+class TCon : public TElement {
+public:
+    void RenameNotification(const std::string& oldName, const std::string& newName) override;
+};
+
+// A catalogue piece placed in a plan: names the catalogue ("mod") and the
+// piece ("refname") and places it with its own pos, dir and up.
+class TRefExt : public TBasicElement {
+public:
+    TRefExt();
+
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void EndUpdate() override;
+    // Drawing a placed piece belongs to the track drawing; until a piece is
+    // resolved and drawn there, a reference produces no geometry of its own
+    // (its private edited copy must not be drawn in piece coordinates).
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+
+    TElement* ref = nullptr;  // the resolved catalogue piece; not owned
+    int vm = 100;             // view mode bits
+    std::uint32_t bc = 0xAACCDD;  // bedding colour
+    std::uint32_t sc = 0xAA1111;  // sleeper colour
+};
+
+// Catalogue look-up for references. The element classes sit below the
+// catalogue library, which installs these when it starts; without them every
+// reference stays unresolved and pieces have no remark.
+using TModuleElementFinder = std::function<TElement*(const std::string& moduleName, const std::string& pieceName)>;
+using TRemarkFinder = std::function<std::string(const std::string& language, const TElement* piece)>;
+void SetModuleElementFinder(TModuleElementFinder finder);
+void SetRemarkFinder(TRemarkFinder finder);
+TElement* FindModuleElementForReference(const std::string& moduleName, const std::string& pieceName);
+
+// The piece a reference stands for: its own edited copy when "modified" is
+// "true", else the catalogue piece; nullptr when unresolved.
+TElement* GetRailDefinition(const TElement* reference);
+
+// The route through a placed piece from connector fromCon to toCon, in the
+// coordinates mat maps the reference's parent to; nullptr when no path joins
+// the two. The caller owns the result.
+TNewPath* BuildConnectorPath(const TMatrix4x4& mat, const TRefExt* reference, const std::string& fromCon,
+                             bool complete, const std::string& toCon);
+
+// The point of any route through the piece nearest to p (in the reference's
+// parent coordinates) and the connectors of that route.
+bool FindNearestPathPoint(const TRefExt* reference, const TVector3d& p, TVector3d& pos, TVector3d& dir,
+                          TVector3d& up, std::string& aName, std::string& bName);
+
+// Sum of the lengths of all routes through a catalogue piece.
+double GetTotalPathLength(const TElement* element);
+
+// "L:188 R:360 W:30 " and the remark, for status lines and lists.
+std::string PieceInfoShort(const std::string& language, const TElement* piece);
+std::string PieceInfoLong(const std::string& language, const TElement* piece, bool withRemark);
+
+// Registers the classes of groups, pieces, joins and references.
+void RegisterTrackElements();

@@ -6,4 +6,5 @@
 void RegisterElementClasses() {
     RegisterStandardElements();
     RegisterSegmentElements();
+    RegisterTrackElements();
 }

@@ -8,6 +8,7 @@
 #include "UElements.h"
 
 class TPoint;
+class TVertex;
 
 // Base of every element that has a place in space and produces geometry: it
 // turns "pos", "dir", "up", "layer" and "color" into fields and a placement
@@ -126,15 +127,18 @@ public:
 
     void SetAttribute(const std::string& aName, std::string value) override;
     void EndUpdate() override;
-    // Drawing a placed piece belongs to the track drawing; until a piece is
-    // resolved and drawn there, a reference produces no geometry of its own
-    // (its private edited copy must not be drawn in piece coordinates).
+    // Draws the piece from its routes (centre line, rails, bedding, sleepers,
+    // connector marks, as vm chooses) and the scenery that comes with it.
     void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
 
     TElement* ref = nullptr;  // the resolved catalogue piece; not owned
     int vm = 100;             // view mode bits
     std::uint32_t bc = 0xAACCDD;  // bedding colour
     std::uint32_t sc = 0xAA1111;  // sleeper colour
+
+private:
+    void DrawPiece(const TMatrix4x4& mat, TIntermediate* tl, const TElement* piece);
+    void DrawConnectors(const TMatrix4x4& m, TIntermediate* tl, const TElement* piece, double h, double g);
 };
 
 // Catalogue look-up for references. The element classes sit below the
@@ -170,3 +174,35 @@ std::string PieceInfoLong(const std::string& language, const TElement* piece, bo
 
 // Registers the classes of groups, pieces, joins and references.
 void RegisterTrackElements();
+
+// ------------------------------------------------------------------ mesh builders
+
+// Two triangles per quad between two rows of equal length; a first or last
+// vertex shared by both rows (a pointed end) gets one triangle.
+void FillBetweenRows(TIntermediate* tl, const std::vector<TVertex*>& L, const std::vector<TVertex*>& R, bool culled,
+                     int colour);
+
+// ------------------------------------------------------------------ track drawing
+
+// View-mode bits of a placed piece.
+enum : int {
+    vmCentreLine = 1,
+    vmRails = 2,
+    vmBeddingOutline = 4,
+    vmBeddingFill = 8,
+    vmSleepers = 16,
+    vmConnectorCross = 32,
+    vmJoinTick = 64
+};
+
+inline constexpr int kSignalColour = 0xFF0000;
+
+// Radius of the circle through three points in the ground plane; 1e31 for a
+// straight run.
+double CurveRadius(const TVector3d& a, const TVector3d& b, const TVector3d& c);
+// Offsets a path sideways by width/2 on both sides: a filled band, its two
+// edge lines, or (width 0) the centre line. Stretches tighter than minRadius
+// are drawn in the signal colour.
+void DrawPathBand(const TNewPath* path, TIntermediate* tl, bool lines, double minRadius, int colour, bool fill,
+                  double width, double angleStep);
+void DrawSleepers(const TNewPath* path, TIntermediate* tl, int colour, double spacing, double width, double length);

@@ -105,7 +105,6 @@ void TRefExt::EndUpdate() {
     TBasicElement::EndUpdate();
 }
 
-void TRefExt::ToIntermediate(const TMatrix4x4&, TIntermediate*) {}
 
 // ---------------------------------------------------------------- look-ups
 

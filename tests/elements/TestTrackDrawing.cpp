@@ -25,6 +25,9 @@ const std::string kModule =
     "\t\t<Path a=\"a\" b=\"b\">\r\t\t\t<LSeg len=\"100\"/>\r\t\t</Path>\r"
     "\t\t<Path a=\"a\" b=\"c\">\r\t\t\t<CSeg rad=\"500\" arc=\"15\"/>\r\t\t</Path>\r"
     "\t\t<Setting name=\"abzweig\">\r\t\t\t<AP from=\"c\" to=\"a\"/>\r\t\t</Setting>\r"
+    "\t</Rail>\r"
+    "\t<Rail name=\"S1\">\r"
+    "\t\t<Path a=\"a\" b=\"b\">\r\t\t\t<LSeg len=\"100\"/>\r\t\t</Path>\r"
     "\t\t<LSeg pos=\"0,0,50\" len=\"10\"/>\r"
     "\t</Rail>\r"
     "</Module>\r";
@@ -140,10 +143,10 @@ TEST_F(TrackDrawing, ConnectorCrossAndJoinTick) {
 }
 
 TEST_F(TrackDrawing, SceneryOfTheCatalogueComesAlongUnlessEdited) {
-    auto obj = Draw("W1", 0);
+    auto obj = Draw("S1", 0);
     ASSERT_EQ(obj->GetNofLines(), 1);  // the marking line of the piece
     EXPECT_NEAR(obj->GetLines()[0].a->p.z, 50, 1e-9);
-    auto edited = Draw("W1", 0, "modified=\"true\"");
+    auto edited = Draw("S1", 0, "modified=\"true\"");
     EXPECT_EQ(edited->GetNofLines(), 0);
 }
 

@@ -4,10 +4,14 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <unordered_set>
 
 #include "UElements.h"
 #include "ULoxelLog.h"
+#include "UModules.h"
 #include "URegisterElements.h"
+#include "USettings.h"
+#include "UTransAssi.h"
 
 namespace {
 
@@ -98,6 +102,108 @@ int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::o
     return ok ? kExitOk : kExitProblem;
 }
 
+// The catalogue as the files of the user's and the installation's module
+// folders define it now. The planner's catalogue cache is neither read nor
+// written: a tool that inspects the files must not trust or change it.
+class TCatalogueSession {
+public:
+    explicit TCatalogueSession(std::ostream& err) : echo(err), previousSettings(LocalRegistry) {
+        // The user's settings may move the module folder; they are read, never written.
+        std::string settingsFile = GetDataFolder(dfSettings, false) + "loxel.ini";
+        std::error_code ec;
+        if (!std::filesystem::exists(settingsFile, ec)) {
+            settingsFile = GetDataFolder(dfSettings, true) + "loxel.ini";
+        }
+        settings.LoadFromFile(settingsFile);
+        LocalRegistry = &settings;
+        ClearModuleLibrary();
+        ScanModuleFolder(GetDataFolder(dfModules, false));
+        ScanModuleFolder(GetDataFolder(dfModules, true));
+    }
+    ~TCatalogueSession() {
+        ClearModuleLibrary();
+        LocalRegistry = previousSettings;
+    }
+    TCatalogueSession(const TCatalogueSession&) = delete;
+    TCatalogueSession& operator=(const TCatalogueSession&) = delete;
+
+private:
+    TLogEcho echo;
+    TLocalRegistry settings;
+    TLocalRegistry* previousSettings;
+};
+
+// Tabs and line breaks inside a value would break the tab-separated line.
+std::string Field(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
+// The pieces of a module in file order; a name defined twice is listed once,
+// as look-ups only ever find its first definition.
+std::vector<const TElement*> DistinctPieces(const TElement* root) {
+    std::vector<const TElement*> pieces;
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < root->GetNofSubElements(); ++i) {
+        const TElement* piece = root->GetSubElement(i);
+        if (piece->name.empty() || names.insert(piece->name).second) pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+std::string ConnectorNames(const TElement* piece) {
+    std::string names;
+    for (int i = 0; i < piece->GetNofSubElements(); ++i) {
+        const TElement* e = piece->GetSubElement(i);
+        if (e->className != "Connector") continue;
+        if (!names.empty()) names += ',';
+        names += e->name;
+    }
+    return names;
+}
+
+// The short length, radius and angle texts of a piece, as the piece list shows them.
+std::string InfoTexts(const TElement* piece) {
+    static const std::pair<const char*, std::pair<const char*, const char*>> kLabels[] = {
+        {"info1", {"[LenShort]", "L:"}}, {"info0", {"[RadShort]", "R:"}}, {"info2", {"[AngShort]", "W:"}}};
+    std::string text;
+    for (const auto& [attribute, label] : kLabels) {
+        const std::string value = piece->GetAttributeValue(attribute);
+        if (value.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += TranslateDef(label.first, label.second) + value;
+    }
+    return text;
+}
+
+int CmdCatalogues(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+    TCatalogueSession session(err);
+    for (int i = 0; i < ModuleCatalogue.Count(); ++i) {
+        const TModuleInfo& info = *ModuleCatalogue.Objects(i);
+        TElement* root = nullptr;
+        const std::size_t pieces = GetModule(info.name, root) ? DistinctPieces(root).size() : 0;
+        out << Field(info.name) << '\t' << Field(info.manufacturer) << '\t' << Field(info.gauge) << '\t' << pieces
+            << '\t' << Field(info.filename) << '\n';
+    }
+    return kExitOk;
+}
+
+int CmdPieces(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    TCatalogueSession session(err);
+    TElement* root = nullptr;
+    if (!GetModule(args[0], root)) {
+        err << "planner-cli: unknown catalogue: " << args[0] << '\n';
+        return kExitUsage;
+    }
+    for (const TElement* piece : DistinctPieces(root)) {
+        out << Field(piece->name) << '\t' << piece->className << '\t' << Field(ConnectorNames(piece)) << '\t'
+            << Field(InfoTexts(piece)) << '\t' << Field(piece->GetAttributeValue("remark")) << '\n';
+    }
+    return kExitOk;
+}
+
 const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {
         {"check", "check FILE",
@@ -108,6 +214,16 @@ const std::vector<TCliCommand>& Commands() {
          "Reads IN and writes the tree to OUT as the planner saves files (a \".bak\" copy is kept only when "
          "OUT existed). A file the planner wrote comes out byte-identical.",
          2, 2, CmdRoundtrip},
+        {"catalogues", "catalogues",
+         "Lists the catalogues of the installation's and the user's module folder, one line each: name, "
+         "manufacturer, gauge, number of pieces and file, separated by tabs. Messages about damaged or "
+         "duplicate catalogues go to stderr.",
+         0, 0, CmdCatalogues},
+        {"pieces", "pieces CATALOGUE",
+         "Lists the pieces of the catalogue named CATALOGUE, one line each: name, kind, connectors (separated "
+         "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit code 2 when no "
+         "catalogue has that name.",
+         1, 1, CmdPieces},
     };
     return commands;
 }

@@ -182,6 +182,92 @@ void RegisterTrackElements();
 void FillBetweenRows(TIntermediate* tl, const std::vector<TVertex*>& L, const std::vector<TVertex*>& R, bool culled,
                      int colour);
 
+void AddBoxMesh(const TMatrix4x4& M, TIntermediate* tl, int colour, double a, double b, double c);
+// Turns a profile polyline (the points of a path built with AddPoint) about
+// an axis through the local origin into a closed surface of segments strips.
+void RevolveProfile(const TMatrix4x4& M, const TNewPath& profile, const TVector3d& axis, int colour, bool shareEnds,
+                    TIntermediate* tl, int segments);
+void AddSphereMesh(const TMatrix4x4& M, int segments, TIntermediate* tl, int colour, double r);
+void AddArrowMesh(const TMatrix4x4& M, int segments, TIntermediate* tl, int colour, double tip, double headBase,
+                  double headRadius, double shaftRadius);
+void AddTreeMesh(const TMatrix4x4& M, int segments, TIntermediate* tl, int colour, double r, double h);
+
+// ------------------------------------------------------------------ scenery
+
+class TImage;
+
+// A box of a x b x c centred at its position.
+class TBox : public TBasicElement {
+public:
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+    bool CanScale() const override;
+    void Scale(const TVector3d& origin, double factor) override;
+
+    double a = 0;
+    double b = 0;
+    double c = 0;
+};
+
+// A grid surface whose nodes are the point sub-elements, x index fastest.
+class TPatch : public TBasicElement {
+public:
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+    int GetNofEditPoints() const override;
+    TVector3d GetEditPointPos(int index) const override;
+    void SetEditPointPos(int index, const TVector3d& newpos) override;
+
+    // Node (i, j) in local coordinates, as drawn.
+    TVector3d Node(int i, int j) const;
+
+    int xres = 0;
+    int zres = 0;
+    double xdim = 0;
+    double zdim = 0;
+    bool regular = false;
+
+private:
+    std::vector<TPoint*> Points() const;
+    TVector3d Placed(const TVector3d& p, int k) const;
+};
+
+// A tree: crossed textured billboards, or a fir mesh without a texture.
+class TBillboardTree : public TBasicElement {
+public:
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+    bool CanScale() const override;
+    void Scale(const TVector3d& origin, double factor) override;
+
+    TImage* texture = nullptr;  // from the process-wide texture cache
+    int seg = 0;
+    double r = 0;
+    double h = 0;
+};
+
+// A marker for aligning and joining: arrows along its axes and a sphere.
+class TReferencePoint : public TBasicElement {
+public:
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+};
+
+// A text label; the plan views and exporters draw the glyphs themselves.
+class TText : public TBasicElement {
+public:
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+
+    double size = kDefaultTextSize;
+    static constexpr double kDefaultTextSize = 30;
+};
+
+// A building made by the building editor: a group of triangles and polygons.
+class TBuilding : public TGroup {};
+
+// Registers the scenery classes.
+void RegisterSceneryElements();
+
 // ------------------------------------------------------------------ track drawing
 
 // View-mode bits of a placed piece.

@@ -7,4 +7,5 @@ void RegisterElementClasses() {
     RegisterStandardElements();
     RegisterSegmentElements();
     RegisterTrackElements();
+    RegisterSceneryElements();
 }

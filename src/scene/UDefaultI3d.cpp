@@ -296,6 +296,10 @@ void TDefaultWorld::SetSize(int w, int h) {
     // From the width the raster really got (huge sizes are limited), so that
     // projection and raster agree: a horizontal field of view of 90 degrees.
     distpp = image->width / 2.0;
+    // The depth and owner buffers follow the raster; owners recorded for the
+    // old size mean nothing now.
+    rasterizer->SetSize(image->width, image->height);
+    invertable = false;
     // The kept backgrounds have the old size.
     moveOpt2dValid = false;
     moveOpt3dValid = false;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "UGeometryHelp.h"
 #include "UIntermediate.h"
+#include "ZBuffer.h"
 
 // The scene implementation: T3dObj (the builder of one element's geometry) and
 // TDefaultWorld (the world of one view). This unit does the bookkeeping; the
@@ -177,7 +179,8 @@ public:
     // 3D render into image (UDefaultI3d_Render3d.cpp).
     void Render(int layerOverride, bool movedOnly) override;
 
-    // Plan drawing, picking and screen mapping (UDefaultI3d_Draw2d.cpp).
+    // Plan drawing, picking and screen mapping (UDefaultI3d_Draw2d.cpp,
+    // UDefaultI3d_Canvas2d.cpp, UDefaultI3d_Pick.cpp).
     void Draw(TCanvas* canvas) override;
     TScreenPoint GetScreenPos(const TVector3d& x) override;
     bool GetPostionOwner(int x, int y, TObject*& e) override;
@@ -201,12 +204,30 @@ public:
     int lastOverride = 0;
     // The 15-bit raster all drawing of this world goes to.
     std::unique_ptr<TImage> image;
+    // The depth buffer of the 3D render over image (UDefaultI3d_Render3d.cpp).
+    // allowInversion makes a render record pixel owners; OwnerAt reads them.
+    std::unique_ptr<TRasterizer> rasterizer = std::make_unique<TRasterizer>(image.get());
+    // The view volume of the last 3D render.
+    TFrustum frustum;
 
 private:
     std::vector<std::unique_ptr<T3dObj>> elements;
     // Emptied objects of earlier Clears, waiting for CreateIntermediate.
     std::vector<std::unique_ptr<T3dObj>> spareObjects;
+
+    // The pixel owners of the 3D view for GetPostionOwner: a render that
+    // records them, and the element recorded for a raster pixel (none when
+    // nothing was drawn there). UDefaultI3d_Pick.cpp.
+    void RenderPixelOwners();
+    TObject* PixelOwner(int column, int row) const;
 };
 
 // The default world factory: a new TDefaultWorld, owned by the caller.
 TInterWorld* CreateDefaultWorld();
+
+// The lines of one object for previews (the quick-pick strip, the catalogue
+// administration): each line from (cx + a'.x, cy - a'.z) to (cx + b'.x,
+// cy - b'.z) with a' = a.p * m, into a raster or onto a canvas in the lines'
+// colours. UDefaultI3d_Draw2d.cpp and UDefaultI3d_Canvas2d.cpp.
+void DrawObjectLines(TGraphics* g, int cx, int cy, const T3dObj* obj, const TMatrix4x4& m);
+void DrawObjectLinesCanvas(TCanvas* c, int cx, int cy, const T3dObj* obj, const TMatrix4x4& m);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "UObject.h"
 #include "UVectors.h"
@@ -63,6 +64,10 @@ public:
     double x = 0;  // screen position after perspective projection
     double y = 0;
     int color = 0;  // stored for the element's sake; no renderer reads it
+    // Scratch of the 3D render: the frustum planes the vertex lies outside of,
+    // found once per vertex when an object is projected, so that the triangles
+    // sharing the vertex need not test it again.
+    std::uint8_t clipCodes = 0;
 };
 
 // A texture of a scene object. The image belongs to the texture cache and

@@ -35,10 +35,21 @@ inline int BlendChannel(int old5, int new8, double alpha) {
     return std::clamp(static_cast<int>(value) / 8, 0, 255) & 31;
 }
 
-// The same for 0 <= alpha <= 1 (all weights of a line), where the mix stays
-// within 0..255 and needs no limits.
-inline int BlendChannelInRange(int old5, int new8, double alpha) {
-    return static_cast<int>(std::rint((1.0 - alpha) * old5 * 8.0 + alpha * new8)) >> 3;
+// rint(v) as an int for 0 <= v < 2^51. Adding 1.5 * 2^52 rounds v in the
+// current rounding mode, exactly as rint does, and leaves the result in the
+// low bits of the sum, which saves the conversion's latency on the hot path.
+inline int RoundSmall(double v) {
+    const double shifted = v + 6755399441055744.0;
+    return static_cast<int>(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
+}
+
+// The blend of BlendChannel for 0 <= alpha <= 1 (all weights of a line),
+// where the mix stays within 0..255 and needs no limits. beta8 is
+// (1 - alpha) * 8 and new8 the colour's channel, both computed once per pixel
+// or line. Gives the same value as BlendChannel, bit for bit: scaling by 8 is
+// exact, so (1 - alpha) * old5 * 8 and beta8 * old5 round alike.
+inline int BlendChannelInRange(int old5, double new8, double alpha, double beta8) {
+    return RoundSmall(beta8 * old5 + alpha * new8) >> 3;
 }
 
 // Mixes each 5-bit channel of a pixel with the colour's 8-bit channel.
@@ -69,8 +80,10 @@ void TBGR555Graphics::SetBuffer(int width, int height, int scanWidth, std::uint1
 
 TBGR555Graphics::TChannels TBGR555Graphics::ChannelsOf(int color) {
     const auto c = static_cast<std::uint32_t>(color);
-    return {static_cast<int>((c >> 16) & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
-            static_cast<int>(c & 0xFFu)};
+    const int r = static_cast<int>((c >> 16) & 0xFFu);
+    const int g = static_cast<int>((c >> 8) & 0xFFu);
+    const int b = static_cast<int>(c & 0xFFu);
+    return {r, g, b, static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
 }
 
 std::uint16_t* TBGR555Graphics::Row(int y) const {
@@ -102,7 +115,54 @@ void TBGR555Graphics::SetPixelAlpha(int x, int y, double alpha, int color) {
 template <bool alongY>
 inline void TBGR555Graphics::BlendAt(int s, int t, double alpha, const TChannels& colour) {
     std::uint16_t& pixel = alongY ? Row(s)[t] : Row(t)[s];
-    pixel = MixedPixel(pixel, colour.r, colour.g, colour.b, alpha, BlendChannelInRange);
+    const int old = pixel;
+    const double beta8 = (1.0 - alpha) * 8.0;
+    pixel =
+        static_cast<std::uint16_t>((BlendChannelInRange((old >> 10) & 31, colour.rd, alpha, beta8) << 10) |
+                                   (BlendChannelInRange((old >> 5) & 31, colour.gd, alpha, beta8) << 5) |
+                                   BlendChannelInRange(old & 31, colour.bd, alpha, beta8));
+}
+
+namespace {
+
+// Two lanes of doubles, and of 64-bit integers for their bits (a GCC and
+// Clang extension): the compiler maps them onto SIMD registers where the
+// machine has them, so that the two pixels of a line step blend together.
+// Each lane does the same IEEE operations as the scalar code.
+typedef double TDoublePair __attribute__((vector_size(16)));
+typedef std::int64_t TBitsPair __attribute__((vector_size(16)));
+
+// One channel of two pixels at once, lane by lane the arithmetic of
+// BlendChannelInRange.
+inline void BlendChannelPair(int shift, int old0, int old1, double new8, TDoublePair alpha, TDoublePair beta8,
+                             int& out0, int& out1) {
+    const TDoublePair old = {static_cast<double>((old0 >> shift) & 31),
+                             static_cast<double>((old1 >> shift) & 31)};
+    const TDoublePair shifted = (beta8 * old + alpha * new8) + 6755399441055744.0;
+    const TBitsPair bits = std::bit_cast<TBitsPair>(shifted);
+    out0 |= (static_cast<int>(static_cast<std::uint32_t>(bits[0])) >> 3) << shift;
+    out1 |= (static_cast<int>(static_cast<std::uint32_t>(bits[1])) >> 3) << shift;
+}
+
+}  // namespace
+
+// The two pixels of a step, (s, t) with weight alpha0 and (s, t + 1) with
+// weight alpha1, both within 0..1; the same values as two BlendAt calls.
+template <bool alongY>
+inline void TBGR555Graphics::BlendPair(int s, int t, double alpha0, double alpha1, const TChannels& colour) {
+    std::uint16_t& pixel0 = alongY ? Row(s)[t] : Row(t)[s];
+    std::uint16_t& pixel1 = alongY ? Row(s)[t + 1] : Row(t + 1)[s];
+    const int old0 = pixel0;
+    const int old1 = pixel1;
+    const TDoublePair alpha = {alpha0, alpha1};
+    const TDoublePair beta8 = (1.0 - alpha) * 8.0;
+    int new0 = 0;
+    int new1 = 0;
+    BlendChannelPair(10, old0, old1, colour.rd, alpha, beta8, new0, new1);
+    BlendChannelPair(5, old0, old1, colour.gd, alpha, beta8, new0, new1);
+    BlendChannelPair(0, old0, old1, colour.bd, alpha, beta8, new0, new1);
+    pixel0 = static_cast<std::uint16_t>(new0);
+    pixel1 = static_cast<std::uint16_t>(new1);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,12 +209,18 @@ template <bool alongY>
 void TBGR555Graphics::PlotEnd(double s, double t, double weight, const TChannels& colour) {
     const int sLimit = alongY ? FHeight : FWidth;
     const int tLimit = alongY ? FWidth : FHeight;
-    const double lowT = std::floor(t);
-    if (!(s >= 0 && s < sLimit && lowT >= -1 && lowT < tLimit))
+    // floor(t) >= -1 and floor(t) < tLimit say the same as these, for an
+    // integral tLimit; within them floor is truncation, one less below zero.
+    if (!(s >= 0 && s < sLimit && t >= -1 && t < tLimit))
         return;
     const int si = static_cast<int>(s);
-    const int ti = static_cast<int>(lowT);
-    const double share = t - lowT;
+    int ti = static_cast<int>(t);
+    ti -= t < ti ? 1 : 0;
+    const double share = t - ti;
+    if (ti >= 0 && ti + 1 < tLimit) {
+        BlendPair<alongY>(si, ti, (1.0 - share) * weight, share * weight, colour);
+        return;
+    }
     if (ti >= 0)
         BlendAt<alongY>(si, ti, (1.0 - share) * weight, colour);
     if (ti + 1 < tLimit)
@@ -190,12 +256,19 @@ void TBGR555Graphics::PlotInterior(double firstS, double firstT, double lastS, d
     for (int s = static_cast<int>(from); s <= last; ++s, t += gradient) {
         if (!(t >= -1.0 && t < tLimit))
             continue;
-        const double lowT = std::floor(t);
-        const int ti = static_cast<int>(lowT);
-        const double share = t - lowT;
-        if (ti >= 0)
+        // floor(t) by truncation, one less below zero: t lies within -1..tLimit.
+        int ti = static_cast<int>(t);
+        ti -= t < ti ? 1 : 0;
+        const double share = t - ti;
+        const bool lower = ti >= 0;
+        const bool upper = ti + 1 < tLimit && share > 0;
+        if (lower && upper) {
+            BlendPair<alongY>(s, ti, 1.0 - share, share, colour);
+            continue;
+        }
+        if (lower)
             BlendAt<alongY>(s, ti, 1.0 - share, colour);
-        if (ti + 1 < tLimit && share > 0)
+        if (upper)
             BlendAt<alongY>(s, ti + 1, share, colour);
     }
 }
@@ -251,14 +324,19 @@ void TBGR555Graphics::EnterEdge(const TVector2d& p, const TVector2d& q, int rowL
 void TBGR555Graphics::AddCrossing(TEdgeRow& row, double x) const {
     const double maxX = FWidth + 1.0;
     x = !(x >= -2.0) ? -2.0 : (x > maxX ? maxX : x);
+    // Within these limits ceiling and floor are the truncation moved by one
+    // where it went the wrong way.
+    const int truncated = static_cast<int>(x);
+    const int ceiling = truncated + (x > truncated ? 1 : 0);
+    const int floored = truncated - (x < truncated ? 1 : 0);
     if (row.count == 0) {
-        row = {1, static_cast<int>(std::ceil(x)), static_cast<int>(std::floor(x))};
+        row = {1, ceiling, floored};
     } else if (row.count == 1) {
         row.count = 2;
         if (x < row.left) {
-            row.left = static_cast<int>(std::ceil(x));
+            row.left = ceiling;
         } else {
-            row.right = static_cast<int>(std::floor(x));
+            row.right = floored;
         }
     }
 }

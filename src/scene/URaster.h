@@ -106,6 +106,10 @@ class TBGR555Graphics : public TGraphics {
         int r = 0;
         int g = 0;
         int b = 0;
+        // The same as doubles, for the lines' blend.
+        double rd = 0;
+        double gd = 0;
+        double bd = 0;
     };
     // One row of the triangle's edge table.
     struct TEdgeRow {
@@ -125,6 +129,8 @@ class TBGR555Graphics : public TGraphics {
     void PlotInterior(double firstS, double firstT, double lastS, double gradient, const TChannels& colour);
     template <bool alongY>
     void BlendAt(int s, int t, double alpha, const TChannels& colour);
+    template <bool alongY>
+    void BlendPair(int s, int t, double alpha0, double alpha1, const TChannels& colour);
     void EnterEdge(const TVector2d& p, const TVector2d& q, int rowLimit);
     void AddCrossing(TEdgeRow& row, double x) const;
     void FillRows(int firstRow, int endRow, std::uint16_t pixel);

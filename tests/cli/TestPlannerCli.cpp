@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "UPlannerCli.h"
+#include "USettings.h"
 
 namespace {
 
@@ -104,6 +107,134 @@ TEST_F(PlannerCli, TheInstalledProgramExitsWithTheCommandsCode) {
     const std::string plan = Write("demo.arf", kPlan).string();
     EXPECT_EQ(WEXITSTATUS(std::system((exe + " check '" + plan + "' >/dev/null").c_str())), 0);
     EXPECT_EQ(WEXITSTATUS(std::system((exe + " nonsense 2>/dev/null").c_str())), 2);
+}
+
+}  // namespace
+
+// ---- Catalogue commands ----
+
+namespace {
+
+// Sets an environment variable for the lifetime of the object.
+class TCliScopedEnv {
+public:
+    TCliScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TCliScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    TCliScopedEnv(const TCliScopedEnv&) = delete;
+    TCliScopedEnv& operator=(const TCliScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Catalogue files are Windows-1252 element files.
+std::string CatalogueText(const std::string& name, const std::string& manufacturer, const std::string& gauge,
+                          const std::string& pieces) {
+    return "<Module name=\"" + name + "\" manufacturer=\"" + manufacturer + "\" system=\"" + gauge + "\">\r" +
+           pieces + "</Module>\r";
+}
+
+std::string Piece(const std::string& name, const std::string& attributes = {}) {
+    return "\t<Rail name=\"" + name + "\"" + attributes +
+           ">\r\t\t<Connector name=\"a\"/>\r\t\t<Connector name=\"b\" pos=\"188,0,0\"/>\r\t</Rail>\r";
+}
+
+// An installation folder and a documents folder of the test's own.
+class PlannerCliCatalogues : public PlannerCli {
+protected:
+    void SetUp() override {
+        PlannerCli::SetUp();
+        home = std::make_unique<TCliScopedEnv>("HOME", (dir / "home").string());
+        documents = std::make_unique<TCliScopedEnv>("XDG_DOCUMENTS_DIR", (dir / "documents").string());
+        SetProgramFolderOverride((dir / "install").string());
+    }
+    void TearDown() override {
+        SetProgramFolderOverride("");
+        documents.reset();
+        home.reset();
+        PlannerCli::TearDown();
+    }
+    fs::path UserFolder() const { return dir / "documents" / "Tarvik" / "Loxel4"; }
+    fs::path UserModules() const { return UserFolder() / "Modules"; }
+    fs::path InstallModules() const { return dir / "install" / "Modules"; }
+    void WriteFile(const fs::path& p, const std::string& bytes) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    std::unique_ptr<TCliScopedEnv> home;
+    std::unique_ptr<TCliScopedEnv> documents;
+};
+
+TEST_F(PlannerCliCatalogues, CataloguesListsBothModuleFoldersOneTabSeparatedLineEach) {
+    WriteFile(UserModules() / "u.arf",
+              CatalogueText("Gleis U", "Tarvik", "1:87 HO", Piece("A") + Piece("B") + Piece("A")));
+    WriteFile(InstallModules() / "i.arf", CatalogueText("Gleis I", "R\xF6" "co", "1:160 N", Piece("C")));
+    WriteFile(InstallModules() / "bad.arf", "<Module name=\"Bad\">\r");
+    const TCliRun r = RunCli({"catalogues"});
+
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Gleis I\tR\xC3\xB6" "co\t1:160 N\t1\t" + (InstallModules() / "i.arf").string() +
+                         "\nGleis U\tTarvik\t1:87 HO\t2\t" + (UserModules() / "u.arf").string() + "\n");
+    EXPECT_NE(r.err.find("Piece \"A\" defined more than once"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((InstallModules() / "bad.arf").string()), std::string::npos) << r.err;
+    // Inspecting the catalogue leaves the planner's cache alone.
+    EXPECT_FALSE(fs::exists(UserFolder() / "Settings" / "MCache.ini"));
+}
+
+TEST_F(PlannerCliCatalogues, PiecesListsNameKindConnectorsInfoAndRemark) {
+    WriteFile(InstallModules() / "w.arf",
+              CatalogueText("Weichen", "Tarvik", "1:87 HO",
+                            Piece("W15", " info1=\"188\" info0=\"360\" info2=\"15\" remark=\"Weiche\ttief\"") +
+                                Piece("G1", " info1=\"64\"") + "\t<Ignore name=\"Deko\"/>\r"));
+    const TCliRun r = RunCli({"pieces", "weichen"});
+
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "W15\tRail\ta,b\tL:188 R:360 W:15\tWeiche tief\n"
+              "G1\tRail\ta,b\tL:64\t\n"
+              "Deko\tIgnore\t\t\t\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PlannerCliCatalogues, UnknownCatalogueAndMissingArgumentExitWithTwoAndOneLine) {
+    WriteFile(UserModules() / "u.arf", CatalogueText("Gleis U", "Tarvik", "1:87 HO", Piece("A")));
+    const TCliRun unknown = RunCli({"pieces", "Nope"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "planner-cli: unknown catalogue: Nope\n");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"pieces"},
+                                                 std::vector<std::string>{"catalogues", "extra"}}) {
+        const TCliRun r = RunCli(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    for (const std::string command : {"catalogues", "pieces"}) {
+        const TCliRun r = RunCli({command, "--help"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find("Usage: planner-cli " + command), std::string::npos);
+    }
+}
+
+TEST_F(PlannerCliCatalogues, TheInstalledProgramReadsTheUsersModuleFolder) {
+    WriteFile(UserModules() / "u.arf", CatalogueText("Gleis U", "Tarvik", "1:87 HO", Piece("A")));
+    const std::string exe = std::string(LOXEL_BIN_DIR) + "/planner-cli";
+    const fs::path out = dir / "out.txt";
+    ASSERT_EQ(WEXITSTATUS(std::system((exe + " catalogues >'" + out.string() + "'").c_str())), 0);
+    EXPECT_NE(ReadBytes(out).find("Gleis U\tTarvik\t1:87 HO\t1\t" + (UserModules() / "u.arf").string() + "\n"),
+              std::string::npos)
+        << ReadBytes(out);
 }
 
 }  // namespace

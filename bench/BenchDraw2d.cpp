@@ -15,8 +15,10 @@
 #include <QPen>
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +41,8 @@ constexpr int kSleepers = 15;  // per piece
 constexpr double kBedHalfWidth = 22.5;
 constexpr double kRailHalfGauge = 8.25;
 constexpr double kSleeperHalfLength = 13.0;
-constexpr double kPi = 3.14159265358979323846;
+// Pixels per millimetre that fit the whole plan into the raster.
+constexpr double kWholePlanZoom = 0.16;
 
 constexpr int kBedColor = 0x8B7D6B;
 constexpr int kRailColor = 0x404040;
@@ -106,8 +109,9 @@ void BuildPiece(TIntermediate* obj, const TPieceFrame& f, TObject* element) {
     AddConnectorMark(obj, f, kPieceLength);
 }
 
-// Rows of pieces joined end to end, wiggling through gentle left and right
-// curves, spread over about 12 x 6 metres.
+// Rows of pieces joined end to end, wiggling through gentle curves (left,
+// right, right, left, and mirrored on every other row, so that no row drifts
+// away), spread over about 12 x 6 metres.
 struct TPlan {
     std::vector<TObject> elements = std::vector<TObject>(kRows * kPiecesPerRow);
     TDefaultWorld world;
@@ -116,8 +120,8 @@ struct TPlan {
         for (int r = 0; r < kRows; ++r) {
             TPieceFrame f{{-5900.0, 0, -3000.0 + r * kRowDistance}, 0, 0};
             for (int k = 0; k < kPiecesPerRow; ++k) {
-                const int kind = (r + k) % 4;
-                f.curvature = kind == 1 ? 1 / 1200.0 : (kind == 3 ? -1 / 1200.0 : 0);
+                const bool left = (k % 4 == 0 || k % 4 == 3) == (r % 2 == 0);
+                f.curvature = left ? 1 / 1200.0 : -1 / 1200.0;
                 TIntermediate* obj = world.CreateIntermediate();
                 BuildPiece(obj, f, &elements[static_cast<std::size_t>(r * kPiecesPerRow + k)]);
                 obj->SetLayer(0);
@@ -126,14 +130,18 @@ struct TPlan {
                 f = {end, f.HeadingAt(kPieceLength), 0};
             }
         }
+        const TAABB box = world.GetAABB();
+        centre = Vec3Scale(Vec3Add(box.a, box.b), 0.5);
         world.SetSize(kWidth, kHeight);
-        world.SetTransform(ViewTransform(0.16));
+        world.SetTransform(ViewTransform(kWholePlanZoom));
     }
 
     // The plan editor's matrix: centre on the plan's middle, scale by zoom.
-    static TMatrix4x4 ViewTransform(double zoom) {
-        return MatrixMultiply(ScaleMatrix(zoom, zoom, zoom), TranslationMatrix(0, 0, 0));
+    TMatrix4x4 ViewTransform(double zoom) const {
+        return MatrixMultiply(ScaleMatrix(zoom, zoom, zoom), TranslationMatrix(-centre.x, 0, -centre.z));
     }
+
+    TVector3d centre;
 };
 
 TPlan& Plan() {
@@ -155,7 +163,7 @@ void CountPrimitives(benchmark::State& state, const TDefaultWorld& world) {
 // The whole plan in view, redrawn from scratch.
 void BM_Raster_WholePlan(benchmark::State& state) {
     TPlan& plan = Plan();
-    plan.world.SetTransform(TPlan::ViewTransform(0.16));
+    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
     for (auto _ : state) {
         plan.world.Render2d(0, false, 0, 100, 100);
         benchmark::DoNotOptimize(plan.world.image->Bits());
@@ -163,71 +171,112 @@ void BM_Raster_WholePlan(benchmark::State& state) {
     CountPrimitives(state, plan.world);
 }
 
-// The same lines and triangles with QPainter: every triangle's three edges
-// and its fill, then every line, each in its colour, after the same vertex
-// transform. Pens and brushes are changed only when the colour changes,
-// which is QPainter's cheapest way through a plan.
-void BM_QPainter_WholePlan(benchmark::State& state) {
-    TPlan& plan = Plan();
-    const TMatrix4x4 m = TPlan::ViewTransform(0.16);
-    QImage image(kWidth, kHeight, state.range(1) == 0 ? QImage::Format_RGB16 : QImage::Format_RGB555);
-    std::vector<QPointF> screen;
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        int penColor = -1;
-        int brushColor = -1;
-        const auto usePen = [&](int color) {
-            if (color != penColor) {
-                painter.setPen(QPen(QColor::fromRgb(static_cast<QRgb>(color)), 0));
-                penColor = color;
-            }
-        };
-        const auto useBrush = [&](int color) {
-            if (color != brushColor) {
-                painter.setBrush(QColor::fromRgb(static_cast<QRgb>(color)));
-                brushColor = color;
-            }
-        };
-        for (int i = 0; i < plan.world.GetNofElements(); ++i) {
-            const T3dObj& obj = *plan.world.GetElement(i);
-            obj.ForEachVertex([&m](TSceneVertex& v) { v.pt = TransformPoint(m, v.p); });
-            const auto at = [](const TSceneVertex* v) {
-                return QPointF(v->pt.x + kWidth / 2, kHeight - (v->pt.z + kHeight / 2));
-            };
-            for (const TTriangle& t : obj.GetTriangles()) {
-                const QPointF corners[3] = {at(t.vert[0]), at(t.vert[1]), at(t.vert[2])};
-                usePen(t.color);
-                useBrush(t.color);
-                if (state.range(0) == 1) {
+// The same lines and triangles with QPainter, after the same vertex
+// transform. A filled triangle is either one convex polygon whose pen
+// outlines it (QPainter's cheapest way to the same picture) or its three
+// edges as lines and then the polygon (exactly the calls the plan view makes).
+// Pens and brushes are changed only when the colour changes.
+void DrawWithQPainter(QImage& image, const TDefaultWorld& world, const TMatrix4x4& m, bool edgesAsLines) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    int penColor = -1;
+    int brushColor = -1;
+    const auto usePen = [&](int color) {
+        if (color != penColor) {
+            painter.setPen(QPen(QColor::fromRgb(static_cast<QRgb>(color)), 0));
+            penColor = color;
+        }
+    };
+    const auto useBrush = [&](int color) {
+        if (color != brushColor) {
+            painter.setBrush(QColor::fromRgb(static_cast<QRgb>(color)));
+            brushColor = color;
+        }
+    };
+    // Rows run downwards in a QImage.
+    const auto at = [](const TSceneVertex* v) {
+        return QPointF(v->pt.x + kWidth / 2, kHeight - (v->pt.z + kHeight / 2));
+    };
+    for (int i = 0; i < world.GetNofElements(); ++i) {
+        const T3dObj& obj = *world.GetElement(i);
+        obj.ForEachVertex([&m](TSceneVertex& v) { v.pt = TransformPoint(m, v.p); });
+        for (const TTriangle& t : obj.GetTriangles()) {
+            const QPointF corners[3] = {at(t.vert[0]), at(t.vert[1]), at(t.vert[2])};
+            usePen(t.color);
+            useBrush(t.color);
+            if (edgesAsLines) {
                 painter.drawLine(corners[0], corners[1]);
                 painter.drawLine(corners[1], corners[2]);
                 painter.drawLine(corners[2], corners[0]);
-                }
-                painter.drawConvexPolygon(corners, 3);
             }
-            for (const TLine& l : obj.GetLines()) {
-                usePen(l.color);
-                painter.drawLine(at(l.a), at(l.b));
-            }
+            painter.drawConvexPolygon(corners, 3);
         }
-        painter.end();
+        for (const TLine& l : obj.GetLines()) {
+            usePen(l.color);
+            painter.drawLine(at(l.a), at(l.b));
+        }
+    }
+}
+
+// Arguments: the 16-bit format (0 RGB16, Qt's fastest; 1 RGB555, the
+// raster's own) and whether triangle edges are drawn as lines.
+void BM_QPainter_WholePlan(benchmark::State& state) {
+    TPlan& plan = Plan();
+    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    QImage image(kWidth, kHeight, state.range(0) == 1 ? QImage::Format_RGB555 : QImage::Format_RGB16);
+    for (auto _ : state) {
+        DrawWithQPainter(image, plan.world, m, state.range(1) == 1);
         benchmark::DoNotOptimize(image.constBits());
     }
     CountPrimitives(state, plan.world);
+}
+
+// CPU time of this thread in milliseconds: time spent waiting for the CPU on
+// a shared machine does not count.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The raster and QPainter's cheapest variant taking turns within every
+// iteration, so that both meet the same load on a shared machine; the
+// counters give each one's CPU time per picture and their ratio.
+void BM_Interleaved_RasterVsQPainter(benchmark::State& state) {
+    TPlan& plan = Plan();
+    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    plan.world.SetTransform(m);
+    QImage image(kWidth, kHeight, QImage::Format_RGB16);
+    double own = 0;
+    double peer = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuMs();
+        plan.world.Render2d(0, false, 0, 100, 100);
+        const double t1 = ThreadCpuMs();
+        DrawWithQPainter(image, plan.world, m, false);
+        const double t2 = ThreadCpuMs();
+        own += t1 - t0;
+        peer += t2 - t1;
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(plan.world.image->Bits());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raster_ms"] = own / n;
+    state.counters["qpainter_ms"] = peer / n;
+    state.counters["ratio"] = peer / own;
 }
 
 // Zoomed in to 1 pixel per millimetre on the plan's middle: most pieces lie
 // outside and are skipped by their box.
 void BM_Raster_ZoomedIn(benchmark::State& state) {
     TPlan& plan = Plan();
-    plan.world.SetTransform(TPlan::ViewTransform(1.0));
+    plan.world.SetTransform(plan.ViewTransform(1.0));
     for (auto _ : state) {
         plan.world.Render2d(0, false, 2, 100, 100);
         benchmark::DoNotOptimize(plan.world.image->Bits());
     }
-    plan.world.SetTransform(TPlan::ViewTransform(0.16));
+    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
 }
 
 // One mouse move while a piece is dragged: the kept background is restored
@@ -235,7 +284,7 @@ void BM_Raster_ZoomedIn(benchmark::State& state) {
 void BM_Raster_DragMove(benchmark::State& state) {
     TPlan& plan = Plan();
     TDefaultWorld& world = plan.world;
-    world.SetTransform(TPlan::ViewTransform(0.16));
+    world.SetTransform(plan.ViewTransform(kWholePlanZoom));
     T3dObj* dragged = world.GetElement(world.GetNofElements() / 2);
     dragged->SetIsMoving(true);
     world.SetMoveOptimization(true);
@@ -251,7 +300,7 @@ void BM_Raster_DragMove(benchmark::State& state) {
 // A click on the plan: the nearest piece to a point in the middle.
 void BM_NearestObject(benchmark::State& state) {
     TPlan& plan = Plan();
-    plan.world.SetTransform(TPlan::ViewTransform(0.16));
+    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
     TVector3d pos;
     double dist = 0;
     TObject* found = nullptr;
@@ -264,18 +313,29 @@ void BM_NearestObject(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Raster_WholePlan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QPainter_WholePlan)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainter_WholePlan)
+    ->ArgNames({"rgb555", "edges"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Interleaved_RasterVsQPainter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_ZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_DragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestObject)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table and remembers the times, for the ratio at the end.
+// Prints the usual table and remembers the CPU times, for the ratios at the
+// end (CPU time, because other processes may share the machine).
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& r : reports) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                // With --benchmark_repetitions the best run counts: the least
+                // disturbed by other processes.
+                const std::string name =
+                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+                const auto it = times.find(name);
+                const double t = r.GetAdjustedCPUTime();
+                times[name] = it == times.end() ? t : std::min(it->second, t);
             }
         }
         ConsoleReporter::ReportRuns(reports);
@@ -295,10 +355,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto own = reporter.times.find("BM_Raster_WholePlan");
-    const auto peer = reporter.times.find("BM_QPainter_WholePlan");
-    if (own != reporter.times.end() && peer != reporter.times.end() && own->second > 0) {
-        std::printf("Whole plan: raster %.2f ms, QPainter %.2f ms, QPainter / raster = %.2f\n", own->second,
-                    peer->second, peer->second / own->second);
+    if (own == reporter.times.end() || !(own->second > 0)) {
+        return 0;
+    }
+    std::printf("\nWhole plan, raster: %.2f ms\n", own->second);
+    for (const auto& [name, time] : reporter.times) {
+        if (name.rfind("BM_QPainter_WholePlan", 0) == 0) {
+            std::printf("%-40s %8.2f ms   QPainter / raster = %.2f\n", name.c_str(), time,
+                        time / own->second);
+        }
     }
     return 0;
 }

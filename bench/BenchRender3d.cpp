@@ -50,7 +50,8 @@ const char* ViewName(int view) {
 void ReportFrames(benchmark::State& state, const TBenchLayout3d& layout) {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["triangles/s"] = benchmark::Counter(frames * layout.NofTriangles(), benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(frames * layout.NofTriangles(), benchmark::Counter::kIsRate);
     state.counters["triangles"] = layout.NofTriangles();
     state.counters["lines"] = layout.NofLines();
     state.counters["vertices"] = layout.NofVertices();
@@ -60,7 +61,7 @@ void ReportFrames(benchmark::State& state, const TBenchLayout3d& layout) {
 // A rasterizer that draws nothing and counts what reaches it, to time the
 // stages in front of rasterizing.
 class TCountingRasterizer : public TRasterizer {
-public:
+  public:
     using TRasterizer::TRasterizer;
     void RenderSubDivTriangle(const TTriangle& tri, std::uint16_t acolor, TObject* aobj) override {
         benchmark::DoNotOptimize(tri.vert[0]->x);
@@ -89,7 +90,11 @@ void BM_Render3d_Frame(benchmark::State& state) {
     }
     ReportFrames(state, layout);
 }
-BENCHMARK(BM_Render3d_Frame)->Arg(kWholeLayout)->Arg(kCab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render3d_Frame)
+    ->Arg(kWholeLayout)
+    ->Arg(kCab)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The render that picking in 3D asks for: owners recorded as well.
 void BM_Render3d_FrameWithOwners(benchmark::State& state) {
@@ -192,15 +197,19 @@ void BM_Peer_SoftwareGL_Frame(benchmark::State& state) {
     }
     ReportFrames(state, layout);
 }
-BENCHMARK(BM_Peer_SoftwareGL_Frame)->Arg(kWholeLayout)->Arg(kCab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SoftwareGL_Frame)
+    ->Arg(kWholeLayout)
+    ->Arg(kCab)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Prints the usual table and remembers the times, for the ratios at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& r : reports) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(reports);
@@ -213,8 +222,8 @@ void PrintRatio(const TRatioReporter& reporter, int view) {
     const auto own = reporter.times.find("BM_Render3d_Frame" + arg);
     const auto peer = reporter.times.find("BM_Peer_SoftwareGL_Frame" + arg);
     if (own != reporter.times.end() && peer != reporter.times.end() && own->second > 0) {
-        std::printf("%s: z-buffer %.2f ms, software OpenGL %.2f ms, OpenGL / z-buffer = %.2f\n", ViewName(view),
-                    own->second, peer->second, peer->second / own->second);
+        std::printf("%s: z-buffer %.2f ms, software OpenGL %.2f ms, OpenGL / z-buffer = %.2f\n",
+                    ViewName(view), own->second, peer->second, peer->second / own->second);
     }
 }
 

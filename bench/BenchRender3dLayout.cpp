@@ -130,7 +130,8 @@ void PaintTree(TImage& image) {
 
 }  // namespace
 
-TBenchLayout3d::TBenchLayout3d(int width, int height) : wallTexture(BGR555, 64, 64), treeTexture(BGR555, 64, 64) {
+TBenchLayout3d::TBenchLayout3d(int width, int height)
+    : wallTexture(BGR555, 64, 64), treeTexture(BGR555, 64, 64) {
     PaintWall(wallTexture);
     PaintTree(treeTexture);
     AddBaseboard();
@@ -163,7 +164,8 @@ void TBenchLayout3d::AddBaseboard() {
     std::vector<std::vector<TVertex*>> grid(kRowsOfTiles + 1);
     for (int r = 0; r <= kRowsOfTiles; ++r) {
         for (int c = 0; c <= kColumns; ++c) {
-            grid[r].push_back(obj->AddVertex({kBoardWidth * c / kColumns, 0, kBoardDepth * r / kRowsOfTiles}));
+            grid[r].push_back(
+                obj->AddVertex({kBoardWidth * c / kColumns, 0, kBoardDepth * r / kRowsOfTiles}));
         }
     }
     for (int r = 0; r < kRowsOfTiles; ++r) {

@@ -12,7 +12,7 @@
 // with a filled bed, sleepers as triangles, rails and bed edges as lines),
 // textured buildings and trees with transparent texels.
 class TBenchLayout3d {
-public:
+  public:
     TBenchLayout3d(int width, int height);
 
     // A camera looking from pos towards target, with up square to the view.
@@ -34,7 +34,7 @@ public:
     std::vector<std::unique_ptr<TObject>> elements;
     TDefaultWorld world;
 
-private:
+  private:
     void AddBaseboard();
     void AddTrack();
     void AddBuildings();

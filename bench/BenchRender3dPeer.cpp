@@ -68,7 +68,8 @@ GLuint UploadTexture(const TImage& image) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
     return name;
 }
 
@@ -76,8 +77,9 @@ GLuint UploadTexture(const TImage& image) {
 
 TSoftwareGLPeer::TSoftwareGLPeer(int aWidth, int aHeight)
     : width(aWidth), height(aHeight), pixels(static_cast<std::size_t>(aWidth) * aHeight) {
-    // One rendering thread, like the renderer it is compared with.
-    setenv("LP_NUM_THREADS", "1", 0);
+    // Rasterizing in the calling thread, like the renderer it is compared
+    // with (the benchmark also counts the CPU time of every thread).
+    setenv("LP_NUM_THREADS", "0", 0);
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
@@ -90,8 +92,14 @@ TSoftwareGLPeer::TSoftwareGLPeer(int aWidth, int aHeight)
     if (c->display == EGL_NO_DISPLAY || !eglInitialize(c->display, &major, &minor)) {
         return;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE,     8,               EGL_DEPTH_SIZE,      24,
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint found = 0;
@@ -211,7 +219,8 @@ void TSoftwareGLPeer::DrawBatch(const TBatch& b) const {
     glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
     glVertexPointer(3, GL_FLOAT, sizeof(TGLVertex), reinterpret_cast<const void*>(offsetof(TGLVertex, x)));
     glTexCoordPointer(2, GL_FLOAT, sizeof(TGLVertex), reinterpret_cast<const void*>(offsetof(TGLVertex, u)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TGLVertex), reinterpret_cast<const void*>(offsetof(TGLVertex, r)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TGLVertex),
+                   reinterpret_cast<const void*>(offsetof(TGLVertex, r)));
     glDrawArrays(b.mode, 0, b.count);
 }
 

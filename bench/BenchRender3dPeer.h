@@ -7,15 +7,15 @@
 #include "UDefaultI3d.h"
 
 // The peer of the 3D benchmark: the same scene drawn with the software
-// OpenGL of the machine (Mesa's llvmpipe in an off-screen EGL context, one
-// rendering thread), the way an application would use it: geometry uploaded
+// OpenGL of the machine (Mesa's llvmpipe in an off-screen EGL context,
+// rasterizing in the calling thread), the way an application would use it: geometry uploaded
 // once into vertex buffers, then per frame clear, draw with depth test and
 // perspective-correct textures, and read the picture back as 15-bit pixels.
 // Triangle colours are shaded with the same fixed light beforehand; textured
 // triangles with transparent texel 0 use the alpha test, the others are
 // one-sided where the scene says so.
 class TSoftwareGLPeer {
-public:
+  public:
     TSoftwareGLPeer(int width, int height);
     ~TSoftwareGLPeer();
     TSoftwareGLPeer(const TSoftwareGLPeer&) = delete;
@@ -29,7 +29,7 @@ public:
     void RenderFrame(const TDefaultWorld& world);
     const std::vector<std::uint16_t>& Pixels() const { return pixels; }
 
-private:
+  private:
     struct TContext;
     struct TBatch;
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unordered_set>
 
+#include "UCatalogueGenerator.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
@@ -198,7 +199,10 @@ int CmdPieces(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitUsage;
     }
     for (const TElement* piece : DistinctPieces(root)) {
-        out << Field(piece->name) << '\t' << piece->className << '\t' << Field(ConnectorNames(piece)) << '\t'
+        // The piece's own kind ("straight", "switch", ...); older catalogues
+        // without one show what kind of element the piece is.
+        const std::string kind = piece->HasAttribute("kind") ? piece->GetAttributeValue("kind") : piece->className;
+        out << Field(piece->name) << '\t' << Field(kind) << '\t' << Field(ConnectorNames(piece)) << '\t'
             << Field(InfoTexts(piece)) << '\t' << Field(piece->GetAttributeValue("remark")) << '\n';
     }
     return kExitOk;
@@ -224,6 +228,12 @@ const std::vector<TCliCommand>& Commands() {
          "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit code 2 when no "
          "catalogue has that name.",
          1, 1, CmdPieces},
+        {"make-catalogue", "make-catalogue GEOMETRY.json OUT.arf",
+         "Writes the catalogue of the track system described by the geometry table GEOMETRY.json to OUT "
+         "(a \".bak\" copy is kept when OUT existed). Renamed pieces, pieces written as \"special\" and pieces "
+         "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
+         "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
+         2, 2, RunMakeCatalogue},
     };
     return commands;
 }

@@ -45,9 +45,10 @@ TElement* ReadModuleFile(const std::string& fileName);
 void LogDuplicatePieceNames(const TElement* root, const std::string& fileName);
 
 // Names (not paths) of the regular files in folder whose names start with
-// prefix and end with suffix, both compared without regard to ASCII case as
-// the wildcards of the original file system did. Sorted by name, so that "the
-// first file listed" does not depend on the file system.
+// prefix and end with suffix, both compared without regard to ASCII case so
+// that files copied from a Windows installation ("KATALOG.ARF") are found.
+// Sorted by name, so that "the first file listed" does not depend on the file
+// system.
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view prefix,
                                            std::string_view suffix);
 

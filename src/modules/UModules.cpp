@@ -14,6 +14,7 @@
 #include "UHelper.h"
 #include "ULoxelLog.h"
 #include "USettings.h"
+#include "UTextures.h"
 
 namespace fs = std::filesystem;
 
@@ -217,6 +218,8 @@ void FinalizeModuleLibrary() {
     }
     SavePreferredModules();
     ClearModuleLibrary();
+    // Texture images are shared by the catalogues' scenery for the whole run.
+    FreeTextureCache();
     if (cacheFailure) {
         std::rethrow_exception(cacheFailure);
     }

@@ -152,7 +152,7 @@ void AddCacheRecord(const std::string* record, TCacheContext& context) {
 std::vector<std::string> ReadModuleCache(const TScanFolders& folders) {
     const std::string cacheFile = ModuleCacheFileName();
     std::vector<std::string> lines;
-    if (!ReadLibraryTextFile(cacheFile, TTextEncoding::Ansi, lines, "all module files are read")) {
+    if (!ReadLibraryTextFile(cacheFile, TTextEncoding::Ansi, lines, "every module file is read instead")) {
         return {};
     }
     TCacheContext context{ReadStampTable(), GetFileStamp(cacheFile), folders, {}};

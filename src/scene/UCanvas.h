@@ -61,7 +61,7 @@ struct TCanvasSize {
 };
 
 class TCanvas : public TObject {
-public:
+  public:
     const TCanvasPen& Pen() const { return pen; }
     const TCanvasBrush& Brush() const { return brush; }
     const TCanvasFont& Font() const { return font; }
@@ -99,17 +99,16 @@ public:
     // Copies a raster onto the canvas with its top left pixel at (x, y).
     virtual void DrawRaster(int x, int y, const TImage& image) = 0;
 
-protected:
+  protected:
     // The line of LineTo; the pen position has already been read.
     virtual void DrawLine(TScreenPoint from, TScreenPoint to) = 0;
     virtual void PenChanged() {}
     virtual void BrushChanged() {}
     virtual void FontChanged() {}
 
-private:
+  private:
     TCanvasPen pen;
     TCanvasBrush brush;
     TCanvasFont font;
     TScreenPoint penPos;
 };
-

@@ -94,7 +94,8 @@ void DrawGridOnCanvas(TCanvas& c, int wHalf, int hHalf, const TMatrix4x4& trans,
         return;
     }
     const int width = static_cast<int>(std::min(2LL * wHalf, static_cast<long long>(kCanvasCoordinateLimit)));
-    const int height = static_cast<int>(std::min(2LL * hHalf, static_cast<long long>(kCanvasCoordinateLimit)));
+    const int height =
+        static_cast<int>(std::min(2LL * hHalf, static_cast<long long>(kCanvasCoordinateLimit)));
     c.SetPenColor(kGridPenColor);
     if (raster == kGridDots) {
         DrawGridCrosses(c, grid, width);
@@ -152,8 +153,9 @@ void DrawLinesOnCanvas(TCanvas& c, const T3dObj& obj, const TCanvasMapping& map,
 
 // A pen wider than one pixel is meant for the track's lines on paper; the
 // triangles are drawn with a thin pen so that filled areas keep their size.
-void TDefaultWorld::Render2dCanvas(TCanvas* x, int wHalf, int hHalf, const TMatrix4x4& trans, int layerOverride,
-                                   int raster, double rx, double rz, bool bw, bool lineonly, int penWidth) {
+void TDefaultWorld::Render2dCanvas(TCanvas* x, int wHalf, int hHalf, const TMatrix4x4& trans,
+                                   int layerOverride, int raster, double rx, double rz, bool bw,
+                                   bool lineonly, int penWidth) {
     if (x == nullptr) {
         return;
     }

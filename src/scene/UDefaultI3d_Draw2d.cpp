@@ -7,6 +7,7 @@
 // position after the world's transform; the height pt.y plays no part.
 
 #include "UCanvas.h"
+#include "UCpuState.h"
 #include "UDefaultI3d.h"
 #include "UPlanGrid.h"
 #include "URaster.h"
@@ -139,7 +140,8 @@ void DrawGridIntoRaster(const TDefaultWorld& world, int raster, double rx, doubl
 }
 
 // A fresh picture: white, the grid, then the objects of the pass.
-void DrawPlanIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass, int raster, double rx, double rz) {
+void DrawPlanIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass, int raster, double rx,
+                        double rz) {
     world.image->graphics->Clear(-1);
     DrawGridIntoRaster(world, raster, rx, rz);
     DrawObjectsIntoRaster(world, layerOverride, pass);
@@ -152,6 +154,7 @@ void DrawPlanIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass, int
 // it. The kept picture holds for one layer override: another one changes how
 // the background looks.
 void TDefaultWorld::Render2d(int layerOverride, bool moving, int raster, double rx, double rz) {
+    ClearUpperVectorState();
     TGraphics& g = *image->graphics;
     if (moving && optimizeMoves) {
         if (moveOpt2dValid && layerOverride == lastOverride) {
@@ -175,6 +178,7 @@ void TDefaultWorld::Render2dOverview(TGraphics* x, int wHalf, int hHalf, const T
     if (x == nullptr) {
         return;
     }
+    ClearUpperVectorState();
     for (const auto& obj : elements) {
         if (obj->renderStyle == kDrawModeHidden) {
             continue;

@@ -76,8 +76,8 @@ bool TFrustum::IsTooFar(const TVector3d& P) const {
 }
 
 bool TFrustum::IsBSOutsideBehind(const TVector3d& center, double r) const {
-    return PlaneDistance(ev, center) < -r || PlaneDistance(el, center) < -r || PlaneDistance(er, center) < -r ||
-           PlaneDistance(eb, center) < -r || PlaneDistance(et, center) < -r;
+    return PlaneDistance(ev, center) < -r || PlaneDistance(el, center) < -r ||
+           PlaneDistance(er, center) < -r || PlaneDistance(eb, center) < -r || PlaneDistance(et, center) < -r;
 }
 
 bool TFrustum::TriangleIsOutside(const TVector3d& a, const TVector3d& b, const TVector3d& c) const {

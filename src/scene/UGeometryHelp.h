@@ -36,7 +36,7 @@ inline constexpr std::uint8_t kClipInsideSides = 32;  // strictly inside all fou
 // pixel raster, yet stand w/2 and h/2 millimetres outside it: culling never
 // loses a fragment at the border of the picture.
 class TFrustum {
-public:
+  public:
     // P: camera position; lookat, up: unit view and up directions,
     // perpendicular to each other; front, back: depth of the near and far
     // planes along lookat.

@@ -29,8 +29,8 @@ int FontHeightOf(const TPlanText& t, double zoom) {
 
 }  // namespace
 
-void DrawPlanTexts(TCanvas* canvas, int wHalf, int hHalf, const TMatrix4x4& m, std::span<const TPlanText> texts,
-                   bool skipSelected) {
+void DrawPlanTexts(TCanvas* canvas, int wHalf, int hHalf, const TMatrix4x4& m,
+                   std::span<const TPlanText> texts, bool skipSelected) {
     if (canvas == nullptr) {
         return;
     }

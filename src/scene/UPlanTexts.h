@@ -38,8 +38,8 @@ struct TPlanText {
 // that no canvas could take its position or font. m is the view matrix (its
 // m[0][0] the zoom in pixels per millimetre); a plan point q lands at
 // ([wHalf + q'.x], -[q'.z - hHalf]) with q' = q * m.
-void DrawPlanTexts(TCanvas* canvas, int wHalf, int hHalf, const TMatrix4x4& m, std::span<const TPlanText> texts,
-                   bool skipSelected);
+void DrawPlanTexts(TCanvas* canvas, int wHalf, int hHalf, const TMatrix4x4& m,
+                   std::span<const TPlanText> texts, bool skipSelected);
 
 // The name a track piece shows for its "rns" setting: 0 none, 1 the first
 // word of refname (up to and including its first blank), any other value the

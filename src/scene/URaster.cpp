@@ -197,10 +197,53 @@ void TBGR555Graphics::WuLine(double s0, double t0, double s1, double t1, const T
 
     const double firstS = std::floor(s0 + 0.5);
     const double firstT = t0 + gradient * (firstS - s0);
-    PlotEnd<alongY>(firstS, firstT, 1.0 - Frac(s0 + 0.5), colour);
     const double lastS = std::floor(s1 + 0.5);
-    PlotEnd<alongY>(lastS, t1 + gradient * (lastS - s1), Frac(s1 + 0.5), colour);
+    const double lastT = t1 + gradient * (lastS - s1);
+    if (WellInside<alongY>(s0, t0, s1, t1)) {
+        PlotInside<alongY>(firstS, firstT, 1.0 - Frac(s0 + 0.5), lastS, lastT, Frac(s1 + 0.5), gradient,
+                           colour);
+        return;
+    }
+    PlotEnd<alongY>(firstS, firstT, 1.0 - Frac(s0 + 0.5), colour);
+    PlotEnd<alongY>(lastS, lastT, Frac(s1 + 0.5), colour);
     PlotInterior<alongY>(firstS, firstT, lastS, gradient, colour);
+}
+
+// Whether a line (s0 <= s1) keeps at least a pixel away from the raster's
+// edges. Then the end points move by at most half a pixel along s and t (the
+// gradient is at most 1), every pixel the line plots lies inside, and none of
+// the clipping of PlotEnd and PlotInterior changes anything.
+template <bool alongY>
+bool TBGR555Graphics::WellInside(double s0, double t0, double s1, double t1) const {
+    const int sLimit = alongY ? FHeight : FWidth;
+    const int tLimit = alongY ? FWidth : FHeight;
+    return s0 >= 1 && s1 <= sLimit - 2 && std::min(t0, t1) >= 1 && std::max(t0, t1) <= tLimit - 2;
+}
+
+// PlotEnd, PlotEnd and PlotInterior for a line that is WellInside: the same
+// pixels with the same weights in the same order, without their checks.
+template <bool alongY>
+void TBGR555Graphics::PlotInside(double firstS, double firstT, double firstWeight, double lastS, double lastT,
+                                 double lastWeight, double gradient, const TChannels& colour) {
+    // t stays above 0 here, where truncation is floor.
+    const auto plotEnd = [&](double s, double t, double weight) {
+        const int ti = static_cast<int>(t);
+        const double share = t - ti;
+        BlendPair<alongY>(static_cast<int>(s), ti, (1.0 - share) * weight, share * weight, colour);
+    };
+    plotEnd(firstS, firstT, firstWeight);
+    plotEnd(lastS, lastT, lastWeight);
+    double t = firstT + gradient * 1.0;
+    const int last = static_cast<int>(lastS) - 1;
+    for (int s = static_cast<int>(firstS) + 1; s <= last; ++s, t += gradient) {
+        const int ti = static_cast<int>(t);
+        const double share = t - ti;
+        if (share > 0) {
+            BlendPair<alongY>(s, ti, 1.0 - share, share, colour);
+        } else {
+            BlendAt<alongY>(s, ti, 1.0 - share, colour);
+        }
+    }
 }
 
 // The two pixels at an end of the line, each weighted by its share of t and by

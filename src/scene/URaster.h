@@ -124,6 +124,11 @@ class TBGR555Graphics : public TGraphics {
     template <bool alongY>
     void WuLine(double s0, double t0, double s1, double t1, const TChannels& colour);
     template <bool alongY>
+    bool WellInside(double s0, double t0, double s1, double t1) const;
+    template <bool alongY>
+    void PlotInside(double firstS, double firstT, double firstWeight, double lastS, double lastT,
+                    double lastWeight, double gradient, const TChannels& colour);
+    template <bool alongY>
     void PlotEnd(double s, double t, double weight, const TChannels& colour);
     template <bool alongY>
     void PlotInterior(double firstS, double firstT, double lastS, double gradient, const TChannels& colour);

@@ -1,6 +1,7 @@
 #include "URenderPass3d.h"
 
 #include <cmath>
+#include <limits>
 
 #include "UDefaultI3d.h"
 #include "URaster.h"
@@ -50,7 +51,12 @@ void TRenderPass3d::Project(TSceneVertex& v) const {
             p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
             p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
     if (v.pt.z != 0) {
-        const double f = static_cast<float>(camera.distpp / v.pt.z);
+        // Single precision, as the rasterizer works; a factor beyond its range
+        // (a vertex almost in the camera's plane) stays as it is, which is
+        // as useless to draw and is refused there.
+        const double exact = camera.distpp / v.pt.z;
+        const double f =
+            std::fabs(exact) < std::numeric_limits<float>::max() ? static_cast<float>(exact) : exact;
         v.x = v.pt.x * f + halfWidth;
         v.y = v.pt.y * f + halfHeight;
     }
@@ -173,7 +179,8 @@ double TRenderPass3d::ShadeFactor(const TVector3d& normal) {
 std::uint16_t TRenderPass3d::ShadedPixel(int color, const TVector3d& normal) {
     const double k = ShadeFactor(normal);
     const unsigned pixel = ColorToBGR555(color);
-    const auto scaled = [k](unsigned channel) { return static_cast<unsigned>(std::lround(channel * k)); };
+    // Halves go to the even neighbour, as everywhere the planner rounds.
+    const auto scaled = [k](unsigned channel) { return static_cast<unsigned>(std::nearbyint(channel * k)); };
     const unsigned r = scaled((pixel >> 10) & 31);
     const unsigned g = scaled((pixel >> 5) & 31);
     const unsigned b = scaled(pixel & 31);

@@ -29,7 +29,7 @@ struct TCamera3d {
 // RenderObject is IsOutside, ProjectVertices, DrawLines and DrawTriangles in
 // that order; the steps are public so that each can be measured alone.
 class TRenderPass3d {
-public:
+  public:
     TRenderPass3d(const TCamera3d& camera, const TFrustum& frustum, TRasterizer& rasterizer);
 
     // filled: triangles are filled; otherwise only their edges are drawn.
@@ -54,7 +54,7 @@ public:
     // factor and rounded.
     static std::uint16_t ShadedPixel(int color, const TVector3d& normal);
 
-private:
+  private:
     void Project(TSceneVertex& v) const;
     // The point where the ray from `from` towards `to` meets the near plane,
     // projected, with texture coordinates interpolated when textured. False

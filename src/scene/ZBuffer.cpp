@@ -93,7 +93,8 @@ float TRasterizer::DepthAt(int x, int y) const {
     if (x < 0 || x >= width || y < 0 || y >= height) {
         return kFarAway;
     }
-    return ZBuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return ZBuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
 }
 
 bool TRasterizer::MatchesImage() const {

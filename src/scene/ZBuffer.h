@@ -32,7 +32,7 @@ class TImage;
 // replaced by linear steps between exact values every 16 pixels on spans and
 // every 8 on lines.
 class TRasterizer : public TObject {
-public:
+  public:
     // No buffers until SetSize.
     explicit TRasterizer(TImage* image);
     ~TRasterizer() override;
@@ -78,7 +78,7 @@ public:
     int height = 0;
     int stride = 0;  // pixels (16-bit words) from one raster row to the next
 
-private:
+  private:
     // The buffers still fit the image (it may have been resized on its own).
     bool MatchesImage() const;
     bool RecordsOwners() const;

@@ -43,8 +43,8 @@ template <bool kAlongX>
 void Plot(const TLineTarget& t, int step, int cross, float z) {
     const int column = kAlongX ? step : cross;
     const int row = kAlongX ? cross : step;
-    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) +
-                           static_cast<std::size_t>(column);
+    const std::size_t at =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(column);
     if (t.depth[at] > z) {
         t.depth[at] = z;
         if (t.owners != nullptr) {
@@ -108,8 +108,9 @@ void TRasterizer::Line(const TSceneVertex& a, const TSceneVertex& b, std::uint16
     }
     const int first = static_cast<int>(from.s);
     const int end = std::min(static_cast<int>(to.s + 0.5f), stepSize);
-    const TLineTarget target{BottomRow(),  stride, ZBuffer.data(), RecordsOwners() ? inversebuffer.data() : nullptr,
-                             width,        color,  obj};
+    const TLineTarget target{
+        BottomRow(), stride, ZBuffer.data(), RecordsOwners() ? inversebuffer.data() : nullptr, width,
+        color,       obj};
     if (alongX) {
         DrawSteps<true>(target, first, end, from.c, dc, from.zinv, dzinv, crossSize);
     } else {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include "URaster.h"
@@ -276,13 +277,21 @@ bool FacesAway(const TSceneVertex& a, const TSceneVertex& b, const TSceneVertex&
     return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y) >= 0;
 }
 
+// Texture coordinates may be anything an element set; beyond the range of
+// single precision they are held at its limit (they address no texel there
+// anyway).
+float SaturatedFloat(double value) {
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return static_cast<float>(value > kLimit ? kLimit : (value < -kLimit ? -kLimit : value));
+}
+
 TCorner CornerOf(const TSceneVertex& v, const TTexels& texels) {
     TCorner c;
     c.x = static_cast<float>(v.x);
     c.y = static_cast<float>(v.y);
     c.q.zinv = static_cast<float>(1.0 / v.pt.z);
-    c.q.tx = c.q.zinv * (texels.width - 1) * static_cast<float>(v.u);
-    c.q.ty = c.q.zinv * (texels.height - 1) * static_cast<float>(v.v);
+    c.q.tx = c.q.zinv * (texels.width - 1) * SaturatedFloat(v.u);
+    c.q.ty = c.q.zinv * (texels.height - 1) * SaturatedFloat(v.v);
     return c;
 }
 

@@ -39,17 +39,17 @@ void ShiftFileTime(const fs::path& p, int seconds) {
     fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
 }
 
-struct TPieceSpec {
+struct TPieceDef {
     std::string name;
     std::string info1 = "188";
 };
 
 // Module files are Windows-1252 text: non-ASCII letters go in as such bytes.
 std::string ModuleText(const std::string& name, const std::string& manufacturer, const std::string& gauge,
-                       const std::vector<TPieceSpec>& pieces = {{"G1"}, {"G2"}}) {
+                       const std::vector<TPieceDef>& pieces = {{"G1"}, {"G2"}}) {
     std::string text = "<Module name=\"" + name + "\" manufacturer=\"" + manufacturer + "\" system=\"" +
                        gauge + "\" author=\"test\">\r";
-    for (const TPieceSpec& p : pieces) {
+    for (const TPieceDef& p : pieces) {
         text += "\t<Rail name=\"" + p.name + "\" info1=\"" + p.info1 +
                 "\">\r\t\t<Connector name=\"a\"/>\r\t\t<Connector name=\"b\" pos=\"" + p.info1 +
                 ",0,0\"/>\r\t</Rail>\r";

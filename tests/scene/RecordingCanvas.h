@@ -25,7 +25,7 @@ struct TCanvasCall {
 };
 
 class TRecordingCanvas : public TCanvas {
-public:
+  public:
     void Polygon(std::span<const TScreenPoint> points) override { Record(TCanvasOp::Polygon, points); }
     void Polyline(std::span<const TScreenPoint> points) override { Record(TCanvasOp::Polyline, points); }
     void Rectangle(int x1, int y1, int x2, int y2) override {
@@ -62,13 +62,13 @@ public:
 
     std::vector<TCanvasCall> calls;
 
-protected:
+  protected:
     void DrawLine(TScreenPoint from, TScreenPoint to) override {
         const TScreenPoint ends[2] = {from, to};
         Record(TCanvasOp::Line, ends);
     }
 
-private:
+  private:
     TCanvasCall& Record(TCanvasOp op, std::span<const TScreenPoint> points) {
         calls.push_back({op, {points.begin(), points.end()}, {}, Pen(), Brush(), Font(), nullptr});
         return calls.back();

@@ -143,8 +143,9 @@ TEST(Draw2d, LayerDrawModesAndTheWireFrameOverride) {
         bool edge;    // its outline is drawn
     };
     const TCase cases[] = {
-        {kDrawModeHidden, 0, false, false}, {kDrawModeWireFrame, 0, false, true}, {kDrawModeFaint, 0, false, true},
-        {kDrawModeNormal, 0, true, true},   {kDrawModeNormal, 1, false, true},    {kDrawModeHidden, 1, false, false},
+        {kDrawModeHidden, 0, false, false}, {kDrawModeWireFrame, 0, false, true},
+        {kDrawModeFaint, 0, false, true},   {kDrawModeNormal, 0, true, true},
+        {kDrawModeNormal, 1, false, true},  {kDrawModeHidden, 1, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.layerMode) + " / " + std::to_string(c.layerOverride));
@@ -237,8 +238,8 @@ TEST(Draw2d, GridsOfTwoPixelsOrLessOrWithoutASpacingAreNotDrawn) {
         bool drawn;
     };
     const TCase cases[] = {
-        {1, 2, false}, {1, 2.5, true}, {0.2, 10, false}, {0.3, 10, true}, {1, 0, false},
-        {1, kNaN, false}, {1, kInf, false}, {1, -10, false}, {1e300, 10, false}, {0, 10, false},
+        {1, 2, false},    {1, 2.5, true},   {0.2, 10, false}, {0.3, 10, true},    {1, 0, false},
+        {1, kNaN, false}, {1, kInf, false}, {1, -10, false},  {1e300, 10, false}, {0, 10, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.zoom) + " / " + std::to_string(c.spacing));
@@ -394,10 +395,11 @@ TEST(Draw2dCanvas, CoordinatesAreRoundedHalvesToEvenBeforeTheHalfSizeIsAdded) {
     TDefaultWorld world;
     AddLineObject(world, {2.5, 0, -3.5}, {3.5, 0, 0.5}, kBlue);
     TRecordingCanvas canvas;
-    world.Render2dCanvas(&canvas, kWHalf, kHHalf, kCanvasTrans, 0, kGridNone, 10, 10, false, false, 1);
+    // Odd half sizes: [2.5] + 101 = 103, while [2.5 + 101] would be 104.
+    world.Render2dCanvas(&canvas, 101, 51, kCanvasTrans, 0, kGridNone, 10, 10, false, false, 1);
     const auto lines = canvas.Calls(TCanvasOp::Line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].points, (std::vector<TScreenPoint>{{102, 54}, {104, 50}}));
+    EXPECT_EQ(lines[0].points, (std::vector<TScreenPoint>{{103, 55}, {105, 51}}));
 }
 
 // Canvas grid of 20 mm at 1 pixel per millimetre on a 100 x 60 canvas: the
@@ -570,8 +572,12 @@ TEST(PlanTexts, ReferenceNames) {
         const char* text;
     };
     const TCase cases[] = {
-        {"G231 Weiche links", 0, ""},  {"G231 Weiche links", 1, "G231 "}, {"G231 Weiche links", 2, "G231 Weiche links"},
-        {"G231", 1, "G231"},           {"", 1, ""},                       {"G231 Weiche", -1, "G231 Weiche"},
+        {"G231 Weiche links", 0, ""},
+        {"G231 Weiche links", 1, "G231 "},
+        {"G231 Weiche links", 2, "G231 Weiche links"},
+        {"G231", 1, "G231"},
+        {"", 1, ""},
+        {"G231 Weiche", -1, "G231 Weiche"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ReferenceNameText(c.refname, c.rns), c.text) << c.refname << " " << c.rns;
@@ -800,7 +806,7 @@ TEST(Picking, ThePositionOwnerIsTheElementSeenAtAPixelOfThe3DView) {
         int x, y;  // window position: y grows downwards, row h - y of the raster
         bool found;
     };
-    const TCase cases[] = {{32, 24, true}, {32, 46, false}, {2, 24, false}, {0, 0, false},
+    const TCase cases[] = {{32, 24, true},  {32, 46, false}, {2, 24, false},     {0, 0, false},
                            {-1, 24, false}, {kW, 24, false}, {32, kH + 1, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -829,9 +835,9 @@ TEST(Picking, ScreenPositionsOfTheCamera) {
 
 TEST(Draw2d, DamagedScenesAndViewsDrawAndPickWithoutHarm) {
     const TMatrix4x4 transforms[] = {
-        PlanTransform(0),           PlanTransform(1e300),        PlanTransform(1e-300), PlanTransform(-3),
-        PlanTransform(kNaN),        PlanTransform(1, kInf, 0),   ScaleMatrix(0, 1, 1),  ScaleMatrix(1, 1, 0),
-        TranslationMatrix(1e18, 0, -1e18),
+        PlanTransform(0),     PlanTransform(1e300), PlanTransform(1e-300),
+        PlanTransform(-3),    PlanTransform(kNaN),  PlanTransform(1, kInf, 0),
+        ScaleMatrix(0, 1, 1), ScaleMatrix(1, 1, 0), TranslationMatrix(1e18, 0, -1e18),
     };
     const int sizes[][2] = {{0, 0}, {1, 1}, {-5, 3}, {kW, kH}};
     for (const auto& size : sizes) {

@@ -50,7 +50,7 @@ std::uint16_t FacingPixel(int color) {
 class TElement : public TObject {};
 
 class Render3dTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.SetSize(kWidth, kHeight);
         world.SetMode(true);
@@ -63,7 +63,8 @@ protected:
                         TObject* element = nullptr, bool culled = false, int layer = 0) {
         T3dObj* obj = world.CreateIntermediate();
         obj->SetElementBase(element);
-        obj->AddTriangle(obj->AddVertex(a), obj->AddVertex(b), obj->AddVertex(c), color, culled, nullptr, false);
+        obj->AddTriangle(obj->AddVertex(a), obj->AddVertex(b), obj->AddVertex(c), color, culled, nullptr,
+                         false);
         obj->SetLayer(layer);
         world.AddObject(obj);
         return obj;
@@ -72,7 +73,8 @@ protected:
     // A triangle square to the view at depth z, facing the camera, covering
     // the middle of the raster (about 100 pixels wide at depth 200).
     T3dObj* AddFacing(double z, int color, TObject* element = nullptr, int layer = 0) {
-        return AddTriangle({-z / 4, -z / 4, z}, {0, z / 4, z}, {z / 4, -z / 4, z}, color, element, false, layer);
+        return AddTriangle({-z / 4, -z / 4, z}, {0, z / 4, z}, {z / 4, -z / 4, z}, color, element, false,
+                           layer);
     }
 
     T3dObj* AddLine(const TVector3d& a, const TVector3d& b, int color, TObject* element = nullptr) {
@@ -285,7 +287,7 @@ TEST_F(Render3dTest, BackFacesAreRemovedOnlyWhereTheFlagsAskForIt) {
 
 // A texture whose texel tells its own column (blue) and row (green).
 class TCoordinateTexture {
-public:
+  public:
     explicit TCoordinateTexture(int size) : image(BGR555, size, size) {
         for (int row = 0; row < size; ++row) {
             for (int column = 0; column < size; ++column) {
@@ -429,9 +431,14 @@ TEST_F(Render3dTest, OwnerBufferNamesTheElementWhoseFragmentIsVisible) {
     EXPECT_EQ(world.rasterizer->OwnerAt(-1, 40), nullptr);
     EXPECT_EQ(world.rasterizer->OwnerAt(kWidth, 40), nullptr);
 
-    // An ordinary render does not record owners and says so.
+    // An ordinary render does not record owners and says so; picking then
+    // renders once more with owners (window rows count from the top).
     world.Render(kDrawModeNormal, false);
     EXPECT_FALSE(world.invertable);
+    TObject* picked = nullptr;
+    EXPECT_TRUE(world.GetPostionOwner(130, kHeight - 40, picked));
+    EXPECT_EQ(picked, &nearElement);
+    EXPECT_TRUE(world.invertable);
 }
 
 // ------------------------------------------------------ wire frame, layers
@@ -540,7 +547,7 @@ TEST_F(Render3dTest, MovingRenderRestoresTheKeptBackgroundUntilTheOverrideChange
 // ---------------------------------------------------- rasterizer directly
 
 class RasterizerTest : public ::testing::Test {
-protected:
+  protected:
     RasterizerTest() : image(BGR555, 32, 32), rasterizer(&image) {
         rasterizer.SetSize(32, 32);
         rasterizer.Clear();
@@ -625,9 +632,9 @@ TEST_F(RasterizerTest, RefusesVerticesItCannotDraw) {
         TSceneVertex bad;
     };
     const TCase cases[] = {
-        {"NaN x", At(kNaN, 10, 50)},         {"infinite y", At(10, kInf, 50)},
-        {"depth 0", At(10, 10, 0)},          {"negative depth", At(10, 10, -5)},
-        {"NaN depth", At(10, 10, kNaN)},     {"beyond a billion pixels", At(1e12, 10, 50)},
+        {"NaN x", At(kNaN, 10, 50)},          {"infinite y", At(10, kInf, 50)},
+        {"depth 0", At(10, 10, 0)},           {"negative depth", At(10, 10, -5)},
+        {"NaN depth", At(10, 10, kNaN)},      {"beyond a billion pixels", At(1e12, 10, 50)},
         {"infinite depth", At(10, 10, kInf)},
     };
     for (const TCase& c : cases) {

@@ -2,10 +2,11 @@
 // bed as triangles, rails and sleepers as lines, connector marks) redrawn
 // whole into a 1920 x 1080 raster, the way the plan window repaints after a
 // zoom or an edit. The peer is QPainter drawing the same lines and filled
-// triangles into a 16-bit QImage without anti-aliasing; the run ends with the
-// ratio of the two. Further cases show what the plan window does most: a
-// repaint zoomed in (most pieces culled), a mouse move while dragging one
-// piece (kept background), and a click (nearest object).
+// triangles into a 16-bit QImage without anti-aliasing, on its own and
+// taking turns with the raster; the run ends with the ratios. Further cases
+// show what the plan window does most: a repaint zoomed in (most pieces
+// culled), a mouse move while dragging one piece (kept background), and a
+// click (nearest object, against the plain scan over every segment).
 
 #include <benchmark/benchmark.h>
 
@@ -201,7 +202,7 @@ void DrawWithQPainter(QImage& image, const TDefaultWorld& world, const TMatrix4x
     for (int i = 0; i < world.GetNofElements(); ++i) {
         const T3dObj& obj = *world.GetElement(i);
         obj.ForEachVertex([&m](TSceneVertex& v) { v.pt = TransformPoint(m, v.p); });
-        for (const TTriangle& t : obj.GetTriangles()) {
+        for (const TSceneTriangle& t : obj.GetTriangles()) {
             const QPointF corners[3] = {at(t.vert[0]), at(t.vert[1]), at(t.vert[2])};
             usePen(t.color);
             useBrush(t.color);
@@ -312,6 +313,39 @@ void BM_NearestObject(benchmark::State& state) {
     }
 }
 
+// The same click answered by the plain scan over every segment of every
+// object, which the box test in GetNearestObject avoids: the figure to
+// compare BM_NearestObject with.
+void BM_NearestObject_FullScan(benchmark::State& state) {
+    TPlan& plan = Plan();
+    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    const double x = 13;
+    const double y = -7;
+    for (auto _ : state) {
+        double best = 2147483647.0;
+        TObject* found = nullptr;
+        const auto consider = [&](const TSceneVertex* a, const TSceneVertex* b, TObject* element) {
+            const TVector2d q = NearestPointOnSegment2d({a->pt.x, a->pt.z}, {b->pt.x, b->pt.z}, {x, y});
+            const double d = (q.x - x) * (q.x - x) + (q.y - y) * (q.y - y);
+            if (d < best) {
+                best = d;
+                found = element;
+            }
+        };
+        for (int i = 0; i < plan.world.GetNofElements(); ++i) {
+            const T3dObj& obj = *plan.world.GetElement(i);
+            obj.ForEachVertex([&m](TSceneVertex& v) { v.pt = TransformPoint(m, v.p); });
+            for (const TLine& l : obj.GetLines()) {
+                consider(l.a, l.b, obj.elementBase);
+            }
+            for (const TSceneTriangle& t : obj.GetTriangles()) {
+                consider(t.vert[0], t.vert[1], obj.elementBase);
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 BENCHMARK(BM_Raster_WholePlan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainter_WholePlan)
     ->ArgNames({"rgb555", "edges"})
@@ -321,6 +355,7 @@ BENCHMARK(BM_Interleaved_RasterVsQPainter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_ZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_DragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestObject)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestObject_FullScan)->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table and remembers the CPU times, for the ratios at the
 // end (CPU time, because other processes may share the machine).

@@ -63,7 +63,7 @@ void ReportFrames(benchmark::State& state, const TBenchLayout3d& layout) {
 class TCountingRasterizer : public TRasterizer {
   public:
     using TRasterizer::TRasterizer;
-    void RenderSubDivTriangle(const TTriangle& tri, std::uint16_t acolor, TObject* aobj) override {
+    void RenderSubDivTriangle(const TSceneTriangle& tri, std::uint16_t acolor, TObject* aobj) override {
         benchmark::DoNotOptimize(tri.vert[0]->x);
         ++triangles;
     }

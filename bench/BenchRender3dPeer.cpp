@@ -144,7 +144,7 @@ void TSoftwareGLPeer::Upload(const TDefaultWorld& world) {
         if (obj.renderStyle == kDrawModeHidden) {
             continue;
         }
-        for (const TTriangle& t : obj.GetTriangles()) {
+        for (const TSceneTriangle& t : obj.GetTriangles()) {
             GLuint texture = 0;
             if (t.tex != nullptr) {
                 auto [it, added] = context->textures.try_emplace(t.tex->img, 0);

@@ -7,6 +7,7 @@
 
 #include "UElements.h"
 
+class TImage;
 class TPoint;
 class TVertex;
 
@@ -194,7 +195,19 @@ void AddTreeMesh(const TMatrix4x4& M, int segments, TIntermediate* tl, int colou
 
 // ------------------------------------------------------------------ scenery
 
-class TImage;
+// A single triangle of scenery, possibly textured.
+class TTriangle : public TBasicElement {
+public:
+    void SetAttribute(const std::string& aName, std::string value) override;
+    void ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) override;
+    bool CanScale() const override;
+    void Scale(const TVector3d& origin, double factor) override;
+
+    TVector3d a, b, c;        // local corners
+    TVector2d auv, buv, cuv;  // texture coordinates
+    bool transparent = false;  // texels of colour 0 are see-through
+    TImage* texture = nullptr;  // from the process-wide texture cache
+};
 
 // A box of a x b x c centred at its position.
 class TBox : public TBasicElement {

@@ -26,6 +26,56 @@ TVector3d ScaledAbout(const TVector3d& p, const TVector3d& origin, double factor
 
 }  // namespace
 
+// ---------------------------------------------------------------- TTriangle
+
+void TTriangle::SetAttribute(const std::string& aName, std::string value) {
+    if (aName == "a") {
+        a = StrToVector3d(value);
+    } else if (aName == "b") {
+        b = StrToVector3d(value);
+    } else if (aName == "c") {
+        c = StrToVector3d(value);
+    } else if (aName == "auv") {
+        auv = StrToVector2d(value);
+    } else if (aName == "buv") {
+        buv = StrToVector2d(value);
+    } else if (aName == "cuv") {
+        cuv = StrToVector2d(value);
+    } else if (aName == "tex") {
+        texture = value.empty() ? nullptr : LoadTexture(value);
+    } else if (aName == "trans") {
+        transparent = value == "true";
+    }
+    TBasicElement::SetAttribute(aName, std::move(value));
+}
+
+void TTriangle::ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) {
+    if (tl == nullptr) return;
+    const TMatrix4x4 m = MatrixMultiply(mat, trans);
+    TVertex* va = tl->AddVertex(TransformPoint(m, a));
+    TVertex* vb = tl->AddVertex(TransformPoint(m, b));
+    TVertex* vc = tl->AddVertex(TransformPoint(m, c));
+    const int colour = static_cast<int>(color);
+    if (texture != nullptr) {
+        va->SetUV(auv.x, auv.y);
+        vb->SetUV(buv.x, buv.y);
+        vc->SetUV(cuv.x, cuv.y);
+        tl->AddTriangle(va, vb, vc, colour, false, tl->AddTextureFromDib(texture), transparent);
+    } else {
+        tl->AddTriangle(va, vb, vc, colour, false, nullptr, false);
+    }
+    tl->SetLayer(layer);
+    DrawChildren(this, m, tl);
+}
+
+bool TTriangle::CanScale() const { return true; }
+
+void TTriangle::Scale(const TVector3d& origin, double factor) {
+    SetAttribute("a", Vector3dToStr(ScaledAbout(a, origin, factor)));
+    SetAttribute("b", Vector3dToStr(ScaledAbout(b, origin, factor)));
+    SetAttribute("c", Vector3dToStr(ScaledAbout(c, origin, factor)));
+}
+
 // ---------------------------------------------------------------- TBox
 
 void TBox::SetAttribute(const std::string& aName, std::string value) {
@@ -235,6 +285,7 @@ void TText::ToIntermediate(const TMatrix4x4& mat, TIntermediate* tl) {
 }
 
 namespace {
+TElement* NewTriangle() { return new TTriangle(); }
 TElement* NewBox() { return new TBox(); }
 TElement* NewPatch() { return new TPatch(); }
 TElement* NewBillboardTree() { return new TBillboardTree(); }
@@ -244,6 +295,7 @@ TElement* NewBuilding() { return new TBuilding(); }
 }  // namespace
 
 void RegisterSceneryElements() {
+    RegisterElementClass("Tri", NewTriangle);
     RegisterElementClass("Text", NewText);
     RegisterElementClass("ReferencePoint", NewReferencePoint);
     RegisterElementClass("Box", NewBox);

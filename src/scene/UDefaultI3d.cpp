@@ -136,7 +136,7 @@ TSceneTexture* T3dObj::FindOwnTexture(const TTexture* tex) const {
 void T3dObj::AddTriangle(TVertex* a, TVertex* b, TVertex* c, int color, bool culled, TTexture* tex,
                          bool mask0) {
     TVertex* const corners[3] = {a, b, c};
-    TTriangle t;
+    TSceneTriangle t;
     if (!ResolveCorners(corners, t.vert, 3)) {
         return;
     }

@@ -97,7 +97,7 @@ public:
     void ForEachVertex(F&& f) const {
         vertices.ForEach(static_cast<F&&>(f));
     }
-    const std::vector<TTriangle>& GetTriangles() const { return triangles; }
+    const std::vector<TSceneTriangle>& GetTriangles() const { return triangles; }
     const std::vector<TLine>& GetLines() const { return lines; }
     // The world holding this object, or none.
     const TDefaultWorld* GetWorld() const { return world; }
@@ -122,7 +122,7 @@ private:
 
     TSceneVertexPool vertices;
     std::vector<TLine> lines;
-    std::vector<TTriangle> triangles;
+    std::vector<TSceneTriangle> triangles;
     std::vector<std::unique_ptr<TSceneTexture>> killList;
     // Set while a world owns the object, so that it is never owned twice.
     const TDefaultWorld* world = nullptr;

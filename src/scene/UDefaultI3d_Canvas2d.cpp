@@ -114,7 +114,7 @@ void DrawTrianglesOnCanvas(TCanvas& c, const T3dObj& obj, const TCanvasMapping& 
         c.SetBrushStyle(TBrushStyle::Solid);
     }
     std::array<TScreenPoint, 4> corners{};
-    for (const TTriangle& t : obj.GetTriangles()) {
+    for (const TSceneTriangle& t : obj.GetTriangles()) {
         if (!map.Of(*t.vert[0], corners[0]) || !map.Of(*t.vert[1], corners[1]) ||
             !map.Of(*t.vert[2], corners[2])) {
             continue;

@@ -30,9 +30,10 @@ bool DrawnInPass(const T3dObj& obj, TPass pass) {
     return pass == TPass::All || obj.isMoving == (pass == TPass::Moving);
 }
 
-// Whether no part of the object's box can reach the raster. Only objects with
-// a box have geometry: lines and triangles refer to finite vertices, and
-// every finite vertex is in the box.
+// Whether no part of the object's box can reach the raster. An empty box
+// means no geometry: lines and triangles are only accepted over finite
+// vertices, and every finite vertex goes into the box when it is added
+// (elements add their vertices where they stay).
 bool OutsideRaster(const T3dObj& obj, const TMatrix4x4& m, int w, int h) {
     if (obj.bb.empty) {
         return true;
@@ -52,7 +53,7 @@ struct TRasterMapping {
 };
 
 void DrawObjectIntoRaster(const T3dObj& obj, bool filled, const TRasterMapping& map, TGraphics& g) {
-    for (const TTriangle& t : obj.GetTriangles()) {
+    for (const TSceneTriangle& t : obj.GetTriangles()) {
         const TVector2d a = map.Of(*t.vert[0]);
         const TVector2d b = map.Of(*t.vert[1]);
         const TVector2d c = map.Of(*t.vert[2]);
@@ -163,6 +164,8 @@ void TDefaultWorld::Render2d(int layerOverride, bool moving, int raster, double 
             DrawPlanIntoRaster(*this, layerOverride, TPass::Still, raster, rx, rz);
             g.Keep();
             moveOpt2dValid = true;
+            // The 3D view keeps its background in the same copy.
+            moveOpt3dValid = false;
         }
         DrawObjectsIntoRaster(*this, layerOverride, TPass::Moving);
         return;

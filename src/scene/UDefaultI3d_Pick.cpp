@@ -83,7 +83,7 @@ void SearchObject(const T3dObj& obj, int index, const TMatrix4x4& m, TNearest& n
     }
     // A triangle counts with its first edge only: enough to hit the bands of
     // track and filled areas along their outline, at a third of the cost.
-    for (const TTriangle& t : obj.GetTriangles()) {
+    for (const TSceneTriangle& t : obj.GetTriangles()) {
         nearest.Consider(*t.vert[0], *t.vert[1], {index, segment++}, obj.elementBase);
     }
 }

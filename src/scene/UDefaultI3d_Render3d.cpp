@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "UCpuState.h"
 #include "UDefaultI3d.h"
 #include "URaster.h"
 #include "URenderPass3d.h"
@@ -109,6 +110,7 @@ void FitRasterizerToImage(TDefaultWorld& world) {
 }  // namespace
 
 void TDefaultWorld::Render(int layerOverride, bool movedOnly) {
+    ClearUpperVectorState();
     FitRasterizerToImage(*this);
     if (image->graphics == nullptr) {
         return;

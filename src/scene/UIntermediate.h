@@ -80,7 +80,8 @@ public:
     TImage* img = nullptr;
 };
 
-struct TTriangle {
+// One triangle of a scene object. (The plan's triangle element is TTriangle.)
+struct TSceneTriangle {
     TVector3d normal;  // unit normal, computed when the triangle is added
     TSceneVertex* vert[3] = {nullptr, nullptr, nullptr};
     int color = 0;

@@ -113,12 +113,12 @@ void TRenderPass3d::DrawLine(const TLine& line, TObject* owner) {
 }
 
 void TRenderPass3d::DrawTriangles(const T3dObj& obj, bool filled) {
-    for (const TTriangle& tri : obj.GetTriangles()) {
+    for (const TSceneTriangle& tri : obj.GetTriangles()) {
         DrawTriangle(tri, filled, obj.elementBase);
     }
 }
 
-void TRenderPass3d::DrawTriangle(const TTriangle& tri, bool filled, TObject* owner) {
+void TRenderPass3d::DrawTriangle(const TSceneTriangle& tri, bool filled, TObject* owner) {
     const std::uint8_t codes[3] = {tri.vert[0]->clipCodes, tri.vert[1]->clipCodes, tri.vert[2]->clipCodes};
     if ((codes[0] & codes[1] & codes[2] & kClipOutsideAny) != 0) {
         return;
@@ -145,7 +145,7 @@ void TRenderPass3d::DrawTriangle(const TTriangle& tri, bool filled, TObject* own
     if (!CutAtNearPlane(*vp, *vs, textured, sparev0) || !CutAtNearPlane(*vp, *vq, textured, sparev1)) {
         return;
     }
-    TTriangle piece = tri;
+    TSceneTriangle piece = tri;
     if (behind == 2) {
         piece.vert[0] = vp;
         piece.vert[1] = &sparev0;
@@ -162,7 +162,7 @@ void TRenderPass3d::DrawTriangle(const TTriangle& tri, bool filled, TObject* own
     Emit(piece, pixel, filled, owner);
 }
 
-void TRenderPass3d::Emit(const TTriangle& tri, std::uint16_t pixel, bool filled, TObject* owner) {
+void TRenderPass3d::Emit(const TSceneTriangle& tri, std::uint16_t pixel, bool filled, TObject* owner) {
     if (filled) {
         rasterizer.RenderSubDivTriangle(tri, pixel, owner);
         return;

@@ -62,9 +62,9 @@ class TRenderPass3d {
     bool CutAtNearPlane(const TSceneVertex& from, const TSceneVertex& to, bool textured,
                         TSceneVertex& cut) const;
     void DrawLine(const TLine& line, TObject* owner);
-    void DrawTriangle(const TTriangle& tri, bool filled, TObject* owner);
+    void DrawTriangle(const TSceneTriangle& tri, bool filled, TObject* owner);
     // A triangle wholly in front of the near plane.
-    void Emit(const TTriangle& tri, std::uint16_t pixel, bool filled, TObject* owner);
+    void Emit(const TSceneTriangle& tri, std::uint16_t pixel, bool filled, TObject* owner);
 
     TCamera3d camera;
     double halfWidth = 0;   // w div 2: the column of the view axis

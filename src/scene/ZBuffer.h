@@ -51,7 +51,7 @@ class TRasterizer : public TObject {
     // Back faces (counter-clockwise on screen) are skipped for textured
     // triangles without mask0 and untextured ones with culled. A fragment
     // wins when it lies less than 1 mm behind the stored one.
-    virtual void RenderSubDivTriangle(const TTriangle& tri, std::uint16_t acolor, TObject* aobj);
+    virtual void RenderSubDivTriangle(const TSceneTriangle& tri, std::uint16_t acolor, TObject* aobj);
     // A line in the 15-bit colour color. A fragment wins only when it lies
     // strictly in front of the stored one; row and column 0 are never drawn.
     virtual void Line(const TSceneVertex& a, const TSceneVertex& b, std::uint16_t color, TObject* obj);

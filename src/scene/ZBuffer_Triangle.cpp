@@ -297,7 +297,7 @@ TCorner CornerOf(const TSceneVertex& v, const TTexels& texels) {
 
 }  // namespace
 
-void TRasterizer::RenderSubDivTriangle(const TTriangle& tri, std::uint16_t acolor, TObject* aobj) {
+void TRasterizer::RenderSubDivTriangle(const TSceneTriangle& tri, std::uint16_t acolor, TObject* aobj) {
     if (!MatchesImage()) {
         return;
     }

@@ -413,7 +413,8 @@ TEST_F(UndoRedo, APlanStartedEmptyCanUndoItsFirstStep) {
     }
     EXPECT_FALSE(editor.CanUndo());
     editor.Redo();
-    EXPECT_NE(Child(editor, "0"), nullptr);
+    // The unnamed new piece counted as "0" when the new names were chosen.
+    EXPECT_NE(Child(editor, "1"), nullptr);
 }
 
 // Resetting label positions gives every reference its own value; a replay

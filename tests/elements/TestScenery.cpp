@@ -7,8 +7,13 @@
 #include "UDefaultI3d.h"
 #include "UPath.h"
 #include "URegisterElements.h"
+#include "USettings.h"
 
 namespace {
+
+// Points the program folder at the installation's source data, so that the
+// shipped textures are found in its "Pictures" folder.
+void SetProgramFolderOverrideForTest() { SetProgramFolderOverride(LOXEL_SOURCE_DATA_DIR); }
 
 struct TDrawn {
     TElementPtr element;
@@ -33,7 +38,7 @@ TEST(Scenery, BoxMeasuresAndMesh) {
     EXPECT_DOUBLE_EQ(box->c, 0);
     EXPECT_EQ(d.obj->GetNofVertices(), 8);
     ASSERT_EQ(d.obj->GetNofTriangles(), 12);
-    for (const TTriangle& t : d.obj->GetTriangles()) {
+    for (const TSceneTriangle& t : d.obj->GetTriangles()) {
         EXPECT_TRUE(t.culled);
         EXPECT_EQ(t.color, 0x00FF00);
     }
@@ -44,7 +49,7 @@ TEST(Scenery, BoxMeasuresAndMesh) {
 
 TEST(Scenery, BoxFacesPointOutwards) {
     TDrawn d = Draw("<Box a=\"2\" b=\"2\" c=\"2\"/>\r");
-    for (const TTriangle& t : d.obj->GetTriangles()) {
+    for (const TSceneTriangle& t : d.obj->GetTriangles()) {
         const TVector3d centre = Vec3Scale(Vec3Add(Vec3Add(t.vert[0]->p, t.vert[1]->p), t.vert[2]->p), 1.0 / 3);
         EXPECT_GT(Vec3Dot(t.normal, centre), 0) << "a face of the box looks inwards";
     }
@@ -141,6 +146,47 @@ TEST(Scenery, RevolvedProfileClosesAroundTheAxis) {
     EXPECT_EQ(obj.GetNofTriangles(), 8 * 2 * 2);
     EXPECT_NEAR(obj.bb.a.x, -5, 1e-9);
     EXPECT_NEAR(obj.bb.b.z, 5 * std::sin(M_PI / 2), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Scenery, TriangleWithAndWithoutTexture) {
+    // A texture of the installation: the build copies data/ beside the programs.
+    SetProgramFolderOverrideForTest();
+    TDrawn textured = Draw("<Tri a=\"0,0,0\" b=\"10,0,0\" c=\"0,0,10\" auv=\"0,0\" buv=\"1,0\" cuv=\"0,1\" "
+                           "tex=\"Laubbaum.r16\" trans=\"true\" color=\"FF0000\"/>\r");
+    auto* tri = dynamic_cast<TTriangle*>(textured.element.get());
+    ASSERT_NE(tri, nullptr);
+    ASSERT_NE(tri->texture, nullptr);
+    ASSERT_EQ(textured.obj->GetNofTriangles(), 1);
+    const TSceneTriangle& t = textured.obj->GetTriangles()[0];
+    EXPECT_NE(t.tex, nullptr);
+    EXPECT_TRUE(t.mask0);
+    EXPECT_FALSE(t.culled);
+    EXPECT_DOUBLE_EQ(t.vert[1]->u, 1);
+    EXPECT_DOUBLE_EQ(t.vert[2]->v, 1);
+
+    TDrawn plain = Draw("<Tri a=\"0,0,0\" b=\"10,0,0\" c=\"0,0,10\" trans=\"true\"/>\r");
+    ASSERT_EQ(plain.obj->GetNofTriangles(), 1);
+    EXPECT_EQ(plain.obj->GetTriangles()[0].tex, nullptr);
+    EXPECT_FALSE(plain.obj->GetTriangles()[0].mask0);
+
+    auto* p = dynamic_cast<TTriangle*>(plain.element.get());
+    p->Scale({0, 0, 0}, 2);
+    EXPECT_EQ(p->GetAttributeValue("b"), "20,0,0");
+}
+
+TEST(Scenery, BillboardTreeWithTextureIsCrossedPlanes) {
+    SetProgramFolderOverrideForTest();
+    TDrawn d = Draw("<BillboardTree seg=\"3\" r=\"20\" h=\"80\" tex=\"Tanne.r16\"/>\r");
+    ASSERT_EQ(d.obj->GetNofTriangles(), 6);
+    const auto& triangles = d.obj->GetTriangles();
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        EXPECT_TRUE(triangles[i].mask0);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(triangles[i].tex, triangles[j].tex);
+    }
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(TrackDrawing, SleepersStartAtASixthOfTheTrackSizeAndRepeatEveryHalf) {
     auto obj = Draw("G100", vmSleepers);
     // d = 17/6 + k * 8.5 below 100: k = 0..11.
     ASSERT_EQ(obj->GetNofTriangles(), 24);
-    const TTriangle& first = obj->GetTriangles()[0];
+    const TSceneTriangle& first = obj->GetTriangles()[0];
     double minX = 1e9;
     double maxX = -1e9;
     for (const TSceneVertex* v : first.vert) {

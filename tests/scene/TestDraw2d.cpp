@@ -736,7 +736,7 @@ TPick NearestByFullScan(TDefaultWorld& world, const TMatrix4x4& m, int x, int y)
         for (const TLine& l : obj.GetLines()) {
             consider(l.a, l.b, obj.elementBase);
         }
-        for (const TTriangle& t : obj.GetTriangles()) {
+        for (const TSceneTriangle& t : obj.GetTriangles()) {
             consider(t.vert[0], t.vert[1], obj.elementBase);
         }
     }

@@ -580,7 +580,7 @@ TEST_F(RasterizerTest, TriangleThinnerThanAPixelAtItsMiddleRowDrawsNothing) {
     TSceneVertex a = At(10.2, 0, 50);
     TSceneVertex b = At(10.6, 20, 50);
     TSceneVertex c = At(10.9, 40, 50);
-    TTriangle tri;
+    TSceneTriangle tri;
     tri.vert[0] = &a;
     tri.vert[1] = &b;
     tri.vert[2] = &c;
@@ -612,7 +612,7 @@ TEST_F(RasterizerTest, KeepAndRestoreBringBackPictureAndDepths) {
     TSceneVertex a = At(2, 2, 50);
     TSceneVertex b = At(16, 30, 50);
     TSceneVertex c = At(30, 2, 50);
-    TTriangle tri;
+    TSceneTriangle tri;
     tri.vert[0] = &a;
     tri.vert[1] = &b;
     tri.vert[2] = &c;
@@ -642,7 +642,7 @@ TEST_F(RasterizerTest, RefusesVerticesItCannotDraw) {
         TSceneVertex bad = c.bad;
         TSceneVertex b = At(30, 30, 50);
         TSceneVertex d = At(30, 2, 50);
-        TTriangle tri;
+        TSceneTriangle tri;
         tri.vert[0] = &bad;
         tri.vert[1] = &b;
         tri.vert[2] = &d;
@@ -656,7 +656,7 @@ TEST_F(RasterizerTest, HugeButFiniteTrianglesAreClippedToTheRaster) {
     TSceneVertex a = At(-9e8, -9e8, 50);
     TSceneVertex b = At(0, 9e8, 50);
     TSceneVertex c = At(9e8, -9e8, 50);
-    TTriangle tri;
+    TSceneTriangle tri;
     tri.vert[0] = &a;
     tri.vert[1] = &b;
     tri.vert[2] = &c;
@@ -670,7 +670,7 @@ TEST_F(RasterizerTest, DrawsNothingWhenTheImageWasResizedBehindItsBack) {
     TSceneVertex a = At(0, 0, 50);
     TSceneVertex b = At(16, 31, 50);
     TSceneVertex c = At(31, 0, 50);
-    TTriangle tri;
+    TSceneTriangle tri;
     tri.vert[0] = &a;
     tri.vert[1] = &b;
     tri.vert[2] = &c;

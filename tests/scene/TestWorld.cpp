@@ -538,7 +538,7 @@ TEST_F(SceneTest, TrianglesAndLinesKeepWhatTheyWereGiven) {
     obj.AddLine(b, c, 0x708090);
 
     ASSERT_EQ(obj.GetNofTriangles(), 2);
-    const TTriangle& t = obj.GetTriangles()[0];
+    const TSceneTriangle& t = obj.GetTriangles()[0];
     EXPECT_EQ(t.vert[0], a);
     EXPECT_EQ(t.vert[1], b);
     EXPECT_EQ(t.vert[2], c);
@@ -546,7 +546,7 @@ TEST_F(SceneTest, TrianglesAndLinesKeepWhatTheyWereGiven) {
     EXPECT_EQ(t.tex, tex);
     EXPECT_TRUE(t.culled);
     EXPECT_TRUE(t.mask0);
-    const TTriangle& u = obj.GetTriangles()[1];
+    const TSceneTriangle& u = obj.GetTriangles()[1];
     EXPECT_EQ(u.tex, nullptr);
     EXPECT_FALSE(u.culled);
     EXPECT_FALSE(u.mask0);

@@ -1,9 +1,11 @@
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "UBasicElements.h"
 #include "UHelper.h"
 #include "UIntermediate.h"
+#include "ULoxelLog.h"
 #include "UPath.h"
 #include "UStandardElements.h"
 #include "UTransAssi.h"
@@ -114,7 +116,17 @@ void SetRemarkFinder(TRemarkFinder finder) { RemarkFinder() = std::move(finder);
 
 TElement* FindModuleElementForReference(const std::string& moduleName, const std::string& pieceName) {
     const TModuleElementFinder& finder = ModuleElementFinder();
-    return finder ? finder(moduleName, pieceName) : nullptr;
+    if (!finder) return nullptr;
+    TElement* piece = finder(moduleName, pieceName);
+    if (piece == nullptr) {
+        // Once per missing piece: a plan may place the same piece hundreds of times.
+        static std::set<std::pair<std::string, std::string>> reported;
+        if (reported.emplace(moduleName, pieceName).second) {
+            AppLog.Add("Piece \"" + pieceName + "\" of catalogue \"" + moduleName +
+                       "\" not found; the placed piece is kept as it is.");
+        }
+    }
+    return piece;
 }
 
 TElement* GetRailDefinition(const TElement* reference) {

@@ -230,9 +230,33 @@ TElement* ReadElementTreeFile(const std::string& fileName) {
 
 TElement* ReadModuleFile(const std::string& fileName) {
     TElement* root = ReadElementTreeFile(fileName);
-    if (root != nullptr)
+    if (root != nullptr) {
         LogDuplicatePieceNames(root, fileName);
+        LogRoutesToMissingConnectors(root, fileName);
+    }
     return root;
+}
+
+void LogRoutesToMissingConnectors(const TElement* root, const std::string& fileName) {
+    for (int i = 0; i < root->GetNofSubElements(); ++i) {
+        const TElement* piece = root->GetSubElement(i);
+        std::unordered_set<std::string> connectors;
+        for (int k = 0; k < piece->GetNofSubElements(); ++k) {
+            const TElement* part = piece->GetSubElement(k);
+            if (part->className == "Connector") connectors.insert(part->name);
+        }
+        for (int k = 0; k < piece->GetNofSubElements(); ++k) {
+            const TElement* route = piece->GetSubElement(k);
+            if (route->className != "Path") continue;
+            for (const char* end : {"a", "b"}) {
+                const std::string connector = route->GetAttributeValue(end);
+                // A route that stops inside the piece (a buffer stop) has no "b".
+                if (connector.empty() || connectors.count(connector) > 0) continue;
+                AppLog.Add("Piece \"" + piece->name + "\" in " + fileName + ": route \"" + route->name +
+                           "\" names connector \"" + connector + "\", which does not exist; that end is not joined.");
+            }
+        }
+    }
 }
 
 void LogDuplicatePieceNames(const TElement* root, const std::string& fileName) {

@@ -43,6 +43,8 @@ TElement* ReadElementTreeFile(const std::string& fileName);
 // more than once (lookups serve the first definition).
 TElement* ReadModuleFile(const std::string& fileName);
 void LogDuplicatePieceNames(const TElement* root, const std::string& fileName);
+// Logs every route of a piece whose end names a connector the piece lacks.
+void LogRoutesToMissingConnectors(const TElement* root, const std::string& fileName);
 
 // Names (not paths) of the regular files in folder whose names start with
 // prefix and end with suffix, both compared without regard to ASCII case so

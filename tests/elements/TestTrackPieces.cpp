@@ -94,6 +94,21 @@ TEST_F(TrackPieces, UnresolvedReferenceIsKeptUnchanged) {
     EXPECT_EQ(ElementFileBytes(ref, false), bytes);
 }
 
+TEST_F(TrackPieces, AMissingPieceIsLoggedOnceHoweverOftenItIsPlaced) {
+    std::vector<std::string> messages;
+    AppLog.onAdd = [&messages](const std::string&) { messages.push_back(AppLog.Message(AppLog.Count() - 1)); };
+    for (int i = 0; i < 3; ++i) {
+        TElementPtr ref(CreateElement("RefExt"));
+        ref->SetAttribute("mod", "Test H0");
+        ref->SetAttribute("refname", "X404");
+        ref->EndUpdate();
+        EXPECT_EQ(dynamic_cast<TRefExt*>(ref.get())->ref, nullptr);
+    }
+    AppLog.onAdd = nullptr;
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Piece \"X404\" of catalogue \"Test H0\" not found; the placed piece is kept as it is."});
+}
+
 TEST_F(TrackPieces, ModifiedWithoutPrivateCopyBehavesAsUnresolved) {
     auto ref = Reference("W1", "modified=\"true\"");
     EXPECT_EQ(GetRailDefinition(ref.get()), nullptr);

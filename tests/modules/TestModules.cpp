@@ -739,6 +739,23 @@ TEST_F(ModuleLibrary, APieceNameDefinedTwiceIsLoggedAndTheFirstDefinitionServes)
     EXPECT_EQ(PieceInfo1("Dup", "B"), "2");
 }
 
+TEST_F(ModuleLibrary, ARouteToAMissingConnectorIsLoggedAndThePieceStillServes) {
+    const std::string file = UserModules() + "route.arf";
+    WriteBytes(file, "<Module name=\"Route\" manufacturer=\"M\" system=\"1:87 HO\">\r"
+                     "\t<Rail name=\"W\">\r\t\t<Connector name=\"a\"/>\r\t\t<Connector name=\"b\" pos=\"10,0,0\"/>\r"
+                     "\t\t<Path name=\"p0\" a=\"a\" b=\"b\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
+                     "\t\t<Path name=\"p1\" a=\"a\" b=\"z\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
+                     "\t\t<Path name=\"p2\" a=\"a\">\r\t\t\t<LSeg len=\"5\"/>\r\t\t</Path>\r"
+                     "\t</Rail>\r</Module>\r");
+    Start();
+    TElement* piece = nullptr;
+    ASSERT_TRUE(FindModuleElement("Route", "W", piece));
+    EXPECT_TRUE(Logged("Piece \"W\" in " + file +
+                       ": route \"p1\" names connector \"z\", which does not exist; that end is not joined."));
+    EXPECT_FALSE(Logged("route \"p0\""));
+    EXPECT_FALSE(Logged("route \"p2\""));  // a buffer stop's route ends inside the piece
+}
+
 TEST_F(ModuleLibrary, AModuleThatFailsToLoadIsNotReadAgainUntilItChanges) {
     const std::string file = InstallModules() + "broken.arf";
     WriteBytes(file, "<Module name=\"Broken\">\r");

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libzip-dev libcurl4-openssl-dev
   xvfb xauth x11-apps fonts-liberation imagemagick
+  librsvg2-bin python3-ezdxf hp2xx
 )
 
 missing=()

@@ -14,10 +14,16 @@ if [ -x "$bin/planner" ]; then
   exec "$bin/planner" "$@"
 fi
 
-echo "The planner window is not built yet; checking the bundled data with planner-cli instead."
+echo "The planner window is not built yet; showing the bundled data with planner-cli instead."
 status=0
+echo
+echo "Installed track catalogues:"
+"$bin/planner-cli" catalogues || status=1
+echo
+echo "Bundled plans:"
 while IFS= read -r -d '' file; do
   "$bin/planner-cli" check "$file" || status=1
-done < <(find "$bin/Pläne" "$bin/Modules" "$bin/Objects" -name '*.arf' -print0 2>/dev/null | sort -z)
+done < <(find "$bin/Pläne" "$bin/Objects" -name '*.arf' -print0 2>/dev/null | sort -z)
+echo
 echo "Try: $bin/planner-cli --help"
 exit $status

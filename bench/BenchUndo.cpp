@@ -1,9 +1,11 @@
 // Undo and redo of one step on a plan of 2,000 joined track pieces after 500
 // recorded edits of mixed kinds (move, insert, delete, attribute change and
-// groups of several). The argument is the number of log entries after which
-// the editor takes a snapshot of its own; 0 takes none, so every undo replays
-// the whole log from the snapshot taken when the plan was loaded. No library a
-// user would pick instead does this job, so there is no peer figure.
+// groups of several). The first argument is the number of log entries after
+// which the editor takes a snapshot of its own; 0 takes none, so every undo
+// replays the whole log from the snapshot taken when the plan was loaded. The
+// second is 1 when the pieces resolve to a catalogue piece, so that every
+// replayed insertion looks for connectors to join. No library a user would
+// pick instead does this job, so there is no peer figure.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "UBasicElements.h"
 #include "UModelEditor.h"
 #include "URegisterElements.h"
 
@@ -23,7 +26,8 @@ constexpr int kNofEdits = 500;
 constexpr double kPieceLength = 188;
 constexpr int kStepsInARow = 100;
 
-TElement* NewElement(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& attributes) {
+TElement* NewElement(const std::string& tag,
+                     const std::vector<std::pair<std::string, std::string>>& attributes) {
     TElement* e = CreateElement(tag);
     for (const auto& [name, value] : attributes) e->SetAttribute(name, value);
     e->EndUpdate();
@@ -62,7 +66,7 @@ std::unique_ptr<TElement> JoinedTrackPlan() {
 }
 
 class TEditScript {
-public:
+  public:
     explicit TEditScript(TModelEditor& anEditor) : editor(anEditor), rng(2024) {}
 
     void RunOne() {
@@ -90,7 +94,7 @@ public:
         }
     }
 
-private:
+  private:
     TElement* RandomPiece() {
         TElement* e = nullptr;
         while (e == nullptr || !e->graphical) {
@@ -131,8 +135,28 @@ private:
     std::mt19937 rng;
 };
 
-std::unique_ptr<TModelEditor> EditedPlan(int snapshotEntries) {
+// The straight piece every reference names, for the runs with a catalogue.
+std::unique_ptr<TElement> Catalogue() {
+    std::unique_ptr<TElement> module(NewElement("Module", {{"name", "H0 Test"}}));
+    TElement* rail = NewElement("Rail", {{"name", "G188"}});
+    rail->AddSubElement(NewElement("Connector", {{"name", "a"}, {"dir", "-1,0,0"}}));
+    rail->AddSubElement(NewElement("Connector", {{"name", "b"}, {"pos", "188,0,0"}}));
+    module->AddSubElement(rail);
+    return module;
+}
+
+std::unique_ptr<TModelEditor> EditedPlan(const benchmark::State& state) {
     RegisterElementClasses();
+    static const std::unique_ptr<TElement> catalogue = Catalogue();
+    SetModuleElementFinder(nullptr);
+    if (state.range(1) != 0) {
+        SetModuleElementFinder([](const std::string&, const std::string& piece) -> TElement* {
+            TElement* found = nullptr;
+            catalogue->FindElement(piece, found);
+            return found;
+        });
+    }
+    const int snapshotEntries = static_cast<int>(state.range(0));
     auto editor = std::make_unique<TModelEditor>();
     editor->autoSnapshotEntries = snapshotEntries;
     editor->AdoptPlan(JoinedTrackPlan());
@@ -149,13 +173,14 @@ double SecondsOf(const std::function<void()>& work) {
 
 void ReportLog(benchmark::State& state, const TModelEditor& editor) {
     int snapshots = 0;
-    for (const auto& entry : editor.GetLog()) snapshots += dynamic_cast<const TSaveState*>(entry.get()) != nullptr;
+    for (const auto& entry : editor.GetLog())
+        snapshots += dynamic_cast<const TSaveState*>(entry.get()) != nullptr;
     state.counters["log_entries"] = static_cast<double>(editor.GetLog().size());
     state.counters["snapshots"] = snapshots;
 }
 
 void BM_UndoOneStep(benchmark::State& state) {
-    auto editor = EditedPlan(static_cast<int>(state.range(0)));
+    auto editor = EditedPlan(state);
     for (auto _ : state) {
         state.SetIterationTime(SecondsOf([&] { editor->Undo(); }));
         editor->Redo();
@@ -164,7 +189,7 @@ void BM_UndoOneStep(benchmark::State& state) {
 }
 
 void BM_RedoOneStep(benchmark::State& state) {
-    auto editor = EditedPlan(static_cast<int>(state.range(0)));
+    auto editor = EditedPlan(state);
     for (auto _ : state) {
         editor->Undo();
         state.SetIterationTime(SecondsOf([&] { editor->Redo(); }));
@@ -173,28 +198,38 @@ void BM_RedoOneStep(benchmark::State& state) {
 }
 
 // Taking back many steps in a row reaches the older, thinned-out snapshots;
-// the time is per undo.
+// the time is per undo, the counter redo_ms the time per redo of the same
+// steps.
 void BM_UndoManyStepsInARow(benchmark::State& state) {
-    auto editor = EditedPlan(static_cast<int>(state.range(0)));
+    auto editor = EditedPlan(state);
+    double redoSeconds = 0;
     for (auto _ : state) {
         state.SetIterationTime(SecondsOf([&] {
                                    for (int i = 0; i < kStepsInARow; ++i) editor->Undo();
                                }) /
                                kStepsInARow);
-        for (int i = 0; i < kStepsInARow; ++i) editor->Redo();
+        redoSeconds += SecondsOf([&] {
+            for (int i = 0; i < kStepsInARow; ++i) editor->Redo();
+        });
     }
+    state.counters["redo_ms"] = 1000 * redoSeconds / kStepsInARow / static_cast<double>(state.iterations());
     ReportLog(state, *editor);
 }
 
 }  // namespace
 
-BENCHMARK(BM_UndoOneStep)->Arg(TModelEditor::kDefaultAutoSnapshotEntries)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedoOneStep)->Arg(TModelEditor::kDefaultAutoSnapshotEntries)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoManyStepsInARow)
-    ->Arg(TModelEditor::kDefaultAutoSnapshotEntries)
-    ->Arg(0)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+void Arguments(benchmark::internal::Benchmark* b) {
+    for (int catalogue : {0, 1}) {
+        b->Args({TModelEditor::kDefaultAutoSnapshotEntries, catalogue});
+        b->Args({0, catalogue});
+    }
+    b->ArgNames({"snapshot_every", "catalogue"})->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_UndoOneStep)->Apply(Arguments);
+// Fixed counts: every iteration also undoes steps, which takes long without
+// snapshots.
+BENCHMARK(BM_RedoOneStep)->Apply(Arguments)->Iterations(50);
+BENCHMARK(BM_UndoManyStepsInARow)->Apply(Arguments)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -7,9 +7,11 @@
 #include <unordered_set>
 
 #include "UCatalogueGenerator.h"
+#include "UCliCatalogue.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UPlanRenderCommands.h"
 #include "URegisterElements.h"
 #include "USettings.h"
 #include "UTransAssi.h"
@@ -27,17 +29,6 @@ struct TCliCommand {
     int minArgs;
     int maxArgs;
     std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)> run;
-};
-
-// Echoes the reader's log lines on stderr while a command runs.
-class TLogEcho {
-public:
-    explicit TLogEcho(std::ostream& err) {
-        AppLog.onAdd = [&err](const std::string& line) { err << line << '\n'; };
-    }
-    ~TLogEcho() { AppLog.onAdd = nullptr; }
-    TLogEcho(const TLogEcho&) = delete;
-    TLogEcho& operator=(const TLogEcho&) = delete;
 };
 
 void CountByTag(const TElement* e, std::map<std::string, int>& counts) {
@@ -103,37 +94,6 @@ int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::o
     return ok ? kExitOk : kExitProblem;
 }
 
-// The catalogue as the files of the user's and the installation's module
-// folders define it now. The planner's catalogue cache is neither read nor
-// written: a tool that inspects the files must not trust or change it.
-class TCatalogueSession {
-public:
-    explicit TCatalogueSession(std::ostream& err) : echo(err), previousSettings(LocalRegistry) {
-        // The user's settings may move the module folder; they are read, never written.
-        std::string settingsFile = GetDataFolder(dfSettings, false) + "loxel.ini";
-        std::error_code ec;
-        if (!std::filesystem::exists(settingsFile, ec)) {
-            settingsFile = GetDataFolder(dfSettings, true) + "loxel.ini";
-        }
-        settings.LoadFromFile(settingsFile);
-        LocalRegistry = &settings;
-        ClearModuleLibrary();
-        ScanModuleFolder(GetDataFolder(dfModules, false));
-        ScanModuleFolder(GetDataFolder(dfModules, true));
-    }
-    ~TCatalogueSession() {
-        ClearModuleLibrary();
-        LocalRegistry = previousSettings;
-    }
-    TCatalogueSession(const TCatalogueSession&) = delete;
-    TCatalogueSession& operator=(const TCatalogueSession&) = delete;
-
-private:
-    TLogEcho echo;
-    TLocalRegistry settings;
-    TLocalRegistry* previousSettings;
-};
-
 // Tabs and line breaks inside a value would break the tab-separated line.
 std::string Field(std::string text) {
     for (char& c : text) {
@@ -180,7 +140,7 @@ std::string InfoTexts(const TElement* piece) {
 }
 
 int CmdCatalogues(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
-    TCatalogueSession session(err);
+    TCliCatalogue session(err);
     for (int i = 0; i < ModuleCatalogue.Count(); ++i) {
         const TModuleInfo& info = *ModuleCatalogue.Objects(i);
         TElement* root = nullptr;
@@ -192,7 +152,7 @@ int CmdCatalogues(const std::vector<std::string>&, std::ostream& out, std::ostre
 }
 
 int CmdPieces(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    TCatalogueSession session(err);
+    TCliCatalogue session(err);
     TElement* root = nullptr;
     if (!GetModule(args[0], root)) {
         err << "planner-cli: unknown catalogue: " << args[0] << '\n';
@@ -234,6 +194,8 @@ const std::vector<TCliCommand>& Commands() {
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
+        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 16, RunRenderPlan},
+        {"export", kExportPlanUsage, kExportPlanSummary, 2, 2, RunExportPlan},
     };
     return commands;
 }

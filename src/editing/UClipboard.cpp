@@ -4,7 +4,9 @@
 
 TClipboard Clipboard;
 
-void TClipboard::ToClipboard(std::unique_ptr<TElement> x) { base = std::move(x); }
+void TClipboard::ToClipboard(std::unique_ptr<TElement> x) {
+    base = std::move(x);
+}
 
 bool TClipboard::FromClipboard(std::unique_ptr<TElement>& x) const {
     if (!base) {

@@ -9,7 +9,7 @@
 // shared by all plan windows and independent of the system's clipboard (whose
 // other programs could not use a plan's elements anyway).
 class TClipboard : public TObject {
-public:
+  public:
     // Keeps x (a container of copied elements) in place of what was held.
     void ToClipboard(std::unique_ptr<TElement> x);
     // A deep copy of the held container in x; false when nothing is held.

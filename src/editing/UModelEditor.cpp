@@ -14,9 +14,13 @@ namespace {
 constexpr int kLayerCount = kMaxLayer + 1;
 
 // Layer modes whose elements the user can pick: wire frame and normal.
-bool IsSelectableLayerMode(int mode) { return mode == 1 || mode == 3; }
+bool IsSelectableLayerMode(int mode) {
+    return mode == 1 || mode == 3;
+}
 
-int LayerOf(const TElement* e) { return Clamp(StrToIntDef(e->GetAttributeValue("layer"), 0), 0, kMaxLayer); }
+int LayerOf(const TElement* e) {
+    return Clamp(StrToIntDef(e->GetAttributeValue("layer"), 0), 0, kMaxLayer);
+}
 
 std::unique_ptr<TElement> NewEmptyPlan() {
     std::unique_ptr<TElement> plan(CreateElement("Plan"));
@@ -26,9 +30,13 @@ std::unique_ptr<TElement> NewEmptyPlan() {
 
 }  // namespace
 
-TModelEditor::TModelEditor() { Clear(); }
+TModelEditor::TModelEditor() {
+    Clear();
+}
 
-TModelEditor::~TModelEditor() { delete base; }
+TModelEditor::~TModelEditor() {
+    delete base;
+}
 
 void TModelEditor::Clear() {
     selection.clear();
@@ -46,13 +54,21 @@ void TModelEditor::ReplaceBase(std::unique_ptr<TElement> newBase) {
     base = newBase.release();
 }
 
-void TModelEditor::SetDistTol(double tol) { distTol = tol; }
+void TModelEditor::SetDistTol(double tol) {
+    distTol = tol;
+}
 
-void TModelEditor::SetAngTol(double tol) { angTol = tol; }
+void TModelEditor::SetAngTol(double tol) {
+    angTol = tol;
+}
 
-TElement* TModelEditor::GetLayers() { return FindOrCreateBookkeeping("Layers"); }
+TElement* TModelEditor::GetLayers() {
+    return FindOrCreateBookkeeping("Layers");
+}
 
-TElement* TModelEditor::GetProperties() { return FindOrCreateBookkeeping("PlanProperties"); }
+TElement* TModelEditor::GetProperties() {
+    return FindOrCreateBookkeeping("PlanProperties");
+}
 
 TElement* TModelEditor::FindOrCreateBookkeeping(const std::string& aClassName) {
     TElement* e = nullptr;
@@ -68,7 +84,9 @@ TElement* TModelEditor::FindOrCreateBookkeeping(const std::string& aClassName) {
 
 // ------------------------------------------------------------------ selection
 
-bool TModelEditor::IsSelected(const TElement* e) const { return e != nullptr && selected.count(e) > 0; }
+bool TModelEditor::IsSelected(const TElement* e) const {
+    return e != nullptr && selected.count(e) > 0;
+}
 
 void TModelEditor::Select(TElement* e) {
     // Only the plan's own elements can be selected: everything that acts on
@@ -134,7 +152,9 @@ void TModelEditor::SelectAll() {
     FireSelectionChanged();
 }
 
-int TModelEditor::GetNofSelected() const { return static_cast<int>(selection.size()); }
+int TModelEditor::GetNofSelected() const {
+    return static_cast<int>(selection.size());
+}
 
 int TModelEditor::GetNofSelectedRefExt() const {
     return static_cast<int>(std::count_if(selection.begin(), selection.end(),
@@ -148,7 +168,9 @@ void TModelEditor::SetModified() {
     FireChange();
 }
 
-void TModelEditor::ResetModified() { modified = false; }
+void TModelEditor::ResetModified() {
+    modified = false;
+}
 
 void TModelEditor::FireChange() {
     if (onChange) {

@@ -27,25 +27,27 @@ class TEndGroup : public TLogEntry {};
 
 // A deep copy of the whole plan tree: a starting point for replay.
 class TSaveState : public TLogEntry {
-public:
-    explicit TSaveState(std::unique_ptr<TElement> aBase, bool isAutomatic = false)
-        : base(std::move(aBase)), automatic(isAutomatic) {}
+  public:
+    explicit TSaveState(std::unique_ptr<TElement> aBase, int aSequence = 0)
+        : base(std::move(aBase)), automatic(aSequence > 0), sequence(aSequence) {}
 
     std::unique_ptr<TElement> base;
     // Taken by the editor itself only to keep replays short; such snapshots
     // may be dropped again, the others (after loading, on request) never.
     bool automatic = false;
+    // Automatic snapshots are counted from 1 in the order they were taken.
+    int sequence = 0;
 };
 
 // Deletion of the named elements.
 class TDeleteEntry : public TLogEntry {
-public:
+  public:
     std::vector<std::string> selection;
 };
 
 // Setting one attribute on the named elements.
 class TAttributeChangeEntry : public TLogEntry {
-public:
+  public:
     std::vector<std::string> selection;
     bool createAlways = false;
     bool LimitTorefExt = false;
@@ -59,7 +61,7 @@ public:
 // Insertion of elements; elements holds deep copies of them exactly as they
 // were inserted (already moved and numbered).
 class TInsertEntry : public TLogEntry {
-public:
+  public:
     std::unique_ptr<TElement> elements;
     bool bytag = false;
 };
@@ -68,7 +70,8 @@ public:
 
 // A connector a piece offers in plan coordinates.
 struct TPosDir {
-    TPosDir(const TVector3d& p, const TVector3d& d, const TVector3d& u, TElement* el, TElement* c, TElement* rc)
+    TPosDir(const TVector3d& p, const TVector3d& d, const TVector3d& u, TElement* el, TElement* c,
+            TElement* rc)
         : pos(p), dir(d), up(u), element(el), con(c), refcon(rc) {}
 
     TVector3d pos;
@@ -91,7 +94,7 @@ void SetLegacyPlanImporter(TLegacyPlanImporter importer);
 // the edit log behind undo and redo, the modified mark and the tolerances for
 // joining track. Every change the user can undo goes through it.
 class TModelEditor : public TObject {
-public:
+  public:
     TModelEditor();
     ~TModelEditor() override;
     TModelEditor(const TModelEditor&) = delete;
@@ -141,8 +144,8 @@ public:
     // when the clipboard is empty.
     bool Paste(const TMatrix4x4& trans);
 
-    void ChangeAttribute(const std::string& attrName, const std::string& newvalue, bool always, bool refExtOnly,
-                         TElement* singleElement);
+    void ChangeAttribute(const std::string& attrName, const std::string& newvalue, bool always,
+                         bool refExtOnly, TElement* singleElement);
     // Moves the container's elements (moved by trans and, unless replaying,
     // numbered anew) into the plan and joins them to it. The container keeps
     // plain references afterwards; the caller frees it.
@@ -196,7 +199,8 @@ public:
     // The integer value of an element name; 0 for a name that is no number.
     static long long NameNumber(const std::string& aName);
 
-    // The plan tree; owned. Replaced by Clear, Load and AdoptPlan only.
+    // The plan tree; owned. Clear, Load, AdoptPlan and Undo put a new root
+    // in its place, so hold on to it only between edits.
     TElement* base = nullptr;
     std::function<void()> onChange;
     std::function<void()> onSave;
@@ -223,7 +227,7 @@ public:
     static constexpr int kLinkMarkerKind = 0;
     static constexpr int kLinkMarkerTicks = 11;
 
-private:
+  private:
     // Edit log (UModelEditor_Log.cpp).
     void AddLogEntry(std::unique_ptr<TLogEntry> entry);
     void Replay(const TLogEntry* entry);
@@ -233,7 +237,8 @@ private:
     int LastSnapshotBefore(int index) const;
     void RebuildUpTo(int end);
     void StepRecorded();
-    void PruneAutomaticSnapshots();
+    int NextSnapshotSequence() const;
+    void PruneAutomaticSnapshots(int newest);
 
     // Edits (UModelEditor_Edits.cpp).
     std::vector<std::string> SelectionNames() const;

@@ -28,9 +28,12 @@ TElement* FindCon(const TElement* reference, const std::string& connectorName) {
     return nullptr;
 }
 
-bool IsFree(const TPosDir& p) { return p.con == nullptr || p.con->GetAttributeValue("to").empty(); }
+bool IsFree(const TPosDir& p) {
+    return p.con == nullptr || p.con->GetAttributeValue("to").empty();
+}
 
-void AddReferenceConnectors(TRefExt* ref, const TElement* exception, bool includeUsed, std::vector<TPosDir>& out) {
+void AddReferenceConnectors(TRefExt* ref, const TElement* exception, bool includeUsed,
+                            std::vector<TPosDir>& out) {
     const TElement* piece = GetRailDefinition(ref);
     if (piece == nullptr) {
         return;
@@ -46,7 +49,8 @@ void AddReferenceConnectors(TRefExt* ref, const TElement* exception, bool includ
         }
         out.emplace_back(TransformPoint(ref->trans, VectorAttribute(connector, "pos", kNoOffset)),
                          TransformDirection(ref->trans, VectorAttribute(connector, "dir", kAlongX)),
-                         TransformDirection(ref->trans, VectorAttribute(connector, "up", kUp)), ref, con, connector);
+                         TransformDirection(ref->trans, VectorAttribute(connector, "up", kUp)), ref, con,
+                         connector);
     }
 }
 
@@ -107,7 +111,8 @@ std::vector<TPosDir> TModelEditor::GetConnectorPoints(bool all, const TElement* 
             AddReferenceConnectors(ref, exception, includeUsed, points);
         } else if (auto* point = dynamic_cast<TReferencePoint*>(e); point != nullptr && includeRefPos) {
             AddReferencePoint(point, points);
-        } else if ((dynamic_cast<TLSeg*>(e) != nullptr || dynamic_cast<TCSeg*>(e) != nullptr) && includeCLSegs) {
+        } else if ((dynamic_cast<TLSeg*>(e) != nullptr || dynamic_cast<TCSeg*>(e) != nullptr) &&
+                   includeCLSegs) {
             AddSegmentEnds(e, points);
         }
     }
@@ -123,8 +128,11 @@ void TModelEditor::SortConnectorPoints(std::vector<TPosDir>& l) {
         centroid = Vec3Add(centroid, p.pos);
     }
     centroid = Vec3Scale(centroid, 1.0 / static_cast<double>(l.size()));
-    auto angle = [&centroid](const TPosDir& p) { return std::atan2(p.pos.z - centroid.z, p.pos.x - centroid.x); };
-    std::stable_sort(l.begin(), l.end(), [&angle](const TPosDir& a, const TPosDir& b) { return angle(a) < angle(b); });
+    auto angle = [&centroid](const TPosDir& p) {
+        return std::atan2(p.pos.z - centroid.z, p.pos.x - centroid.x);
+    };
+    std::stable_sort(l.begin(), l.end(),
+                     [&angle](const TPosDir& a, const TPosDir& b) { return angle(a) < angle(b); });
 }
 
 // Two connectors meet when they lie closer than distTol and face each other

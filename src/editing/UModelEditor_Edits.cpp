@@ -21,7 +21,9 @@ bool IsIdentity(const TMatrix4x4& m) {
     return true;
 }
 
-bool IsCon(const TElement* e) { return e->className == "Con"; }
+bool IsCon(const TElement* e) {
+    return e->className == "Con";
+}
 
 // The name as recorded in the log; an element without one cannot be found
 // again at replay, which is worth a line in the log.
@@ -38,7 +40,8 @@ bool KeepsItsName(const TElement* e) {
     if (e->className == "Connector") {
         return true;
     }
-    return dynamic_cast<const TReferencePoint*>(e) != nullptr && e->GetAttributeValue("isconnector") == "true";
+    return dynamic_cast<const TReferencePoint*>(e) != nullptr &&
+           e->GetAttributeValue("isconnector") == "true";
 }
 
 // Tells every connector below e that the elements in renamed got new names.
@@ -131,15 +134,15 @@ void TModelEditor::DeleteAndMoveOn() {
 }
 
 TElement* TModelEditor::NeighbourToMoveOn() const {
-    if (GetNofSelected() > kMaxSelectionToMoveOn) {
+    if (GetNofSelected() > 100000) {
         return nullptr;
     }
     for (const TElement* s : selection) {
         for (int i = 0; i < s->GetNofSubElements(); ++i) {
             const TElement* con = s->GetSubElement(i);
             TElement* neighbour = nullptr;
-            if (IsCon(con) && base->FindElement(con->GetAttributeValue("to"), neighbour) && !IsSelected(neighbour) &&
-                neighbour != s) {
+            if (IsCon(con) && base->FindElement(con->GetAttributeValue("to"), neighbour) &&
+                !IsSelected(neighbour) && neighbour != s) {
                 return neighbour;
             }
         }
@@ -172,8 +175,8 @@ void TModelEditor::ChangeAttribute(const std::string& attrName, const std::strin
     StepRecorded();
 }
 
-void TModelEditor::ApplyAttributeChange(const std::string& attrName, const std::string& newvalue, bool refExtOnly,
-                                        TElement* singleElement) {
+void TModelEditor::ApplyAttributeChange(const std::string& attrName, const std::string& newvalue,
+                                        bool refExtOnly, TElement* singleElement) {
     if (singleElement != nullptr) {
         singleElement->BeginUpdate();
         singleElement->SetAttribute(attrName, newvalue);
@@ -231,7 +234,8 @@ void TModelEditor::MoveIntoPlan(TElement* container, bool bytag) {
     }
     // In ascending order of their old places every element lands exactly
     // where it was, whatever order they were selected in.
-    std::stable_sort(elements.begin(), elements.end(), [](const TElement* a, const TElement* b) { return a->tag < b->tag; });
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const TElement* a, const TElement* b) { return a->tag < b->tag; });
     for (TElement* e : elements) {
         base->InsertSubElement(e->tag, e);
     }

@@ -15,7 +15,9 @@ TLegacyPlanImporter& LegacyPlanImporter() {
 
 }  // namespace
 
-void SetLegacyPlanImporter(TLegacyPlanImporter importer) { LegacyPlanImporter() = std::move(importer); }
+void SetLegacyPlanImporter(TLegacyPlanImporter importer) {
+    LegacyPlanImporter() = std::move(importer);
+}
 
 // The file is read into a tree of its own first: whatever is wrong with it,
 // the plan being edited stays as it was.
@@ -38,8 +40,8 @@ bool TModelEditor::Load(const std::string& name, const TPercentUpcall& progress)
 
 bool TModelEditor::AdoptPlan(std::unique_ptr<TElement> plan) {
     if (!plan || plan->className != "Plan") {
-        AppLog.Add("Plan not loaded, the file holds no plan but \"" + (plan ? plan->className : std::string()) +
-                   "\"");
+        AppLog.Add("Plan not loaded, the file holds no plan but \"" +
+                   (plan ? plan->className : std::string()) + "\"");
         return false;
     }
     Clear();

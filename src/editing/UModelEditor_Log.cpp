@@ -14,9 +14,25 @@
 
 namespace {
 
-// How many automatic snapshots are kept at one spacing before the spacing
-// doubles, going back from the newest.
-constexpr int kSnapshotsPerSpacing = 2;
+// The newest automatic snapshots that are all kept; older ones are thinned
+// out by their age.
+constexpr int kRecentSnapshots = 4;
+
+// An automatic snapshot of age below kRecentSnapshots (counted in automatic
+// snapshots taken after it) stays; beyond that, of those of age R..2R-1
+// every second stays, of age 2R..4R-1 every fourth, and so on. A snapshot
+// that fails the test once fails it for ever after, so each is dropped at
+// most once, and their number grows with the logarithm of the log's length.
+bool KeepAutomaticSnapshot(int sequence, int age) {
+    if (age < kRecentSnapshots) {
+        return true;
+    }
+    int level = 1;
+    for (int a = age / kRecentSnapshots; a > 1 && level < 30; a /= 2) {
+        ++level;
+    }
+    return sequence % (1 << level) == 0;
+}
 
 template <typename T>
 bool Is(const std::unique_ptr<TLogEntry>& entry) {
@@ -25,20 +41,20 @@ bool Is(const std::unique_ptr<TLogEntry>& entry) {
 
 // Sets the playback mark for the life of one replay.
 class TPlaybackScope {
-public:
+  public:
     explicit TPlaybackScope(bool& aFlag) : flag(aFlag) { flag = true; }
     ~TPlaybackScope() { flag = false; }
     TPlaybackScope(const TPlaybackScope&) = delete;
     TPlaybackScope& operator=(const TPlaybackScope&) = delete;
 
-private:
+  private:
     bool& flag;
 };
 
 // The layer table and the plan properties belong to the plan, not to its
 // history: an undo hands them over from the tree it replaces.
 class TKeptBookkeeping {
-public:
+  public:
     TKeptBookkeeping(TElement* aBase, TElement* layers, TElement* properties) : base(aBase) {
         Keep(layers);
         Keep(properties);
@@ -62,7 +78,7 @@ public:
         kept.clear();
     }
 
-private:
+  private:
     struct TKept {
         TElement* element;
         int index;
@@ -115,42 +131,39 @@ void TModelEditor::StepRecorded() {
         return;
     }
     int sinceSnapshot = 0;
-    for (int i = static_cast<int>(log.size()) - 1; i >= 0 && !Is<TSaveState>(log[static_cast<std::size_t>(i)]);
-         --i) {
+    for (int i = static_cast<int>(log.size()) - 1;
+         i >= 0 && !Is<TSaveState>(log[static_cast<std::size_t>(i)]); --i) {
         ++sinceSnapshot;
     }
     if (sinceSnapshot < autoSnapshotEntries) {
         return;
     }
-    log.push_back(std::make_unique<TSaveState>(std::unique_ptr<TElement>(base->DeepCopy()), true));
+    const int sequence = NextSnapshotSequence();
+    log.push_back(std::make_unique<TSaveState>(std::unique_ptr<TElement>(base->DeepCopy()), sequence));
     logPosition = static_cast<int>(log.size()) - 1;
-    PruneAutomaticSnapshots();
+    PruneAutomaticSnapshots(sequence);
 }
 
-// Keeps the newest automatic snapshots close together and the older ones
-// ever farther apart: kSnapshotsPerSpacing at autoSnapshotEntries, as many at
-// twice that, and so on. Their number grows with the logarithm of the log.
-void TModelEditor::PruneAutomaticSnapshots() {
-    int spacing = autoSnapshotEntries;
-    int keptAtSpacing = 0;
-    int lastKept = -1;
+int TModelEditor::NextSnapshotSequence() const {
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+        const auto* state = dynamic_cast<const TSaveState*>(it->get());
+        if (state != nullptr && state->automatic) {
+            return state->sequence + 1;
+        }
+    }
+    return 1;
+}
+
+void TModelEditor::PruneAutomaticSnapshots(int newest) {
     for (int i = static_cast<int>(log.size()) - 1; i >= 0; --i) {
         const auto* state = dynamic_cast<const TSaveState*>(log[static_cast<std::size_t>(i)].get());
-        if (state == nullptr || !state->automatic) {
+        if (state == nullptr || !state->automatic ||
+            KeepAutomaticSnapshot(state->sequence, newest - state->sequence)) {
             continue;
         }
-        if (lastKept >= 0 && lastKept - i < spacing) {
-            log.erase(log.begin() + i);
-            --lastKept;
-            if (i <= logPosition) {
-                --logPosition;
-            }
-            continue;
-        }
-        lastKept = i;
-        if (++keptAtSpacing >= kSnapshotsPerSpacing) {
-            spacing *= 2;
-            keptAtSpacing = 0;
+        log.erase(log.begin() + i);
+        if (i <= logPosition) {
+            --logPosition;
         }
     }
 }
@@ -180,7 +193,9 @@ int TModelEditor::FirstEntryOfLastStep() const {
     return e;
 }
 
-bool TModelEditor::CanUndo() const { return logPosition > 0 && FirstEntryOfLastStep() >= 0; }
+bool TModelEditor::CanUndo() const {
+    return logPosition > 0 && FirstEntryOfLastStep() >= 0;
+}
 
 bool TModelEditor::CanRedo() const {
     for (std::size_t i = static_cast<std::size_t>(logPosition) + 1; i < log.size(); ++i) {
@@ -250,22 +265,26 @@ void TModelEditor::Redo() {
     }
 }
 
-// The plan's own root stays: its attributes ("author", "remark") are never
-// part of the history.
+// The root's attributes ("author", "remark") are never part of the history:
+// the new root takes them over from the one it replaces. A new root is
+// cheaper than emptying the old one element by element.
 void TModelEditor::RestoreState(const TSaveState* state) {
     SetSelectionSilently({});
     FireSelectionChanged();
-    while (base->GetNofSubElements() > 0) {
-        TElement* e = base->GetSubElement(base->GetNofSubElements() - 1);
-        base->RemoveSubElement(e);
-        delete e;
+    std::unique_ptr<TElement> restored(CreateElement(base->className));
+    for (int i = 0; i < base->GetNofAttibutes(); ++i) {
+        const TAttribute a = base->GetAttribute(i);
+        restored->SetAttribute(a.name, a.value);
     }
-    if (state == nullptr) {
-        return;
+    restored->tag = base->tag;
+    if (state != nullptr) {
+        for (int i = 0; i < state->base->GetNofSubElements(); ++i) {
+            restored->AddSubElement(state->base->GetSubElement(i)->DeepCopy());
+        }
     }
-    for (int i = 0; i < state->base->GetNofSubElements(); ++i) {
-        base->AddSubElement(state->base->GetSubElement(i)->DeepCopy());
-    }
+    // The copies are settled already; only the root itself is new.
+    restored->updating = false;
+    ReplaceBase(std::move(restored));
 }
 
 void TModelEditor::SelectRecordedNames(const std::vector<std::string>& names) {

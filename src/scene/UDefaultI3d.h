@@ -14,7 +14,8 @@
 // plan drawing and picking live in UDefaultI3d_Draw2d.cpp, the 3D render in
 // UDefaultI3d_Render3d.cpp.
 
-class TGraphics;  // drawing target of a 15-bit raster (URaster)
+class TGraphics;    // drawing target of a 15-bit raster (URaster)
+class TLineExport;  // vector drawing writer (ULineExporter)
 
 // The vertices of one object. They are stored in chunks that never move, so a
 // vertex pointer handed to an element stays valid while the object grows; the
@@ -189,6 +190,12 @@ public:
                         int raster, double rx, double rz, bool bw, bool lineonly, int penWidth);
     void Render2dOverview(TGraphics* x, int wHalf, int hHalf, const TMatrix4x4& trans, int layerOverride);
     bool GetNearestObject(int x, int y, TVector3d& aPos, double& dist, TObject*& rese);
+
+    // Feeds the exporter with the scene: the box of all objects as its
+    // rectangle, then the lines of every object that is not hidden, each
+    // object with its layer as the pen. Triangles are not exported.
+    // UDefaultI3d_LineExport.cpp.
+    void RenderToLineExporter(TLineExport* l);
 
     bool invertable = false;  // the last 3D render also recorded pixel owners
     TMatrix4x4 transform;     // plan to view: SetTransform (plan) or SetCamera (3D)

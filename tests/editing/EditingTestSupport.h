@@ -39,14 +39,16 @@ inline TElementPtr ParseElement(const std::string& bytes) {
     return TElementPtr(root);
 }
 
-inline std::string PlanBytes(const TModelEditor& editor) { return ElementFileBytes(editor.base, false); }
+inline std::string PlanBytes(const TModelEditor& editor) {
+    return ElementFileBytes(editor.base, false);
+}
 
 // A reference to "G1" named name at x along the x axis, joined to the
 // pieces named in toA and toB (empty: free).
-inline std::string PieceText(const std::string& name, double x, const std::string& toA, const std::string& toB,
-                             const std::string& extra = "") {
-    std::string s = "\t<RefExt name=\"" + name + "\" mod=\"Test H0\" refname=\"G1\" pos=\"" + std::to_string(x) +
-                    ",0,0\"" + extra + ">\r";
+inline std::string PieceText(const std::string& name, double x, const std::string& toA,
+                             const std::string& toB, const std::string& extra = "") {
+    std::string s = "\t<RefExt name=\"" + name + "\" mod=\"Test H0\" refname=\"G1\" pos=\"" +
+                    std::to_string(x) + ",0,0\"" + extra + ">\r";
     // A free connector has no "to" in a file: empty values are not written.
     s += "\t\t<Con name=\"a\"" + (toA.empty() ? std::string() : " to=\"" + toA + "\"") + "/>\r";
     s += "\t\t<Con name=\"b\"" + (toB.empty() ? std::string() : " to=\"" + toB + "\"") + "/>\r";
@@ -56,7 +58,8 @@ inline std::string PieceText(const std::string& name, double x, const std::strin
 
 // A plan of count joined straight pieces "0".."count-1" along x, with a
 // layer table and plan properties in front.
-inline std::string TrackPlanText(int count, const std::string& rootAttributes = " author=\"Ann\" remark=\"test\"") {
+inline std::string TrackPlanText(int count,
+                                 const std::string& rootAttributes = " author=\"Ann\" remark=\"test\"") {
     std::string s = "<Plan" + rootAttributes + ">\r";
     s += "\t<Layers name=\"1000\">\r\t\t<Layer name=\"4\" alias=\"hidden\" mode=\"0\"/>\r\t</Layers>\r";
     s += "\t<PlanProperties name=\"1001\" zoom=\"1\"/>\r";
@@ -81,7 +84,8 @@ inline TElement* Child(const TModelEditor& editor, const std::string& name) {
 inline std::string LinkOf(const TElement* piece, const std::string& connector) {
     for (int i = 0; i < piece->GetNofSubElements(); ++i) {
         const TElement* con = piece->GetSubElement(i);
-        if (con->className == "Con" && con->name == connector) return con->GetAttributeValue("to");
+        if (con->className == "Con" && con->name == connector)
+            return con->GetAttributeValue("to");
     }
     return "<no Con>";
 }
@@ -100,7 +104,7 @@ inline TElementPtr PieceContainer(double x, const std::string& name = "") {
 
 // Message boxes answered from a script; every request is kept.
 class TScriptedMessageBoxes : public TMessageBoxHandler {
-public:
+  public:
     TMessageBoxAnswer Show(const TMessageBoxRequest& request) override {
         shown.push_back(request);
         return request.buttons == TMessageBoxButtons::Ok ? TMessageBoxAnswer::Ok : TMessageBoxAnswer::Yes;
@@ -110,7 +114,7 @@ public:
 
 // Collects what is logged while it lives.
 class TLogCapture {
-public:
+  public:
     TLogCapture() {
         AppLog.onAdd = [this](const std::string&) { lines.push_back(AppLog.Message(AppLog.Count() - 1)); };
     }
@@ -119,7 +123,8 @@ public:
     TLogCapture& operator=(const TLogCapture&) = delete;
     bool Contains(const std::string& part) const {
         for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
+            if (l.find(part) != std::string::npos)
+                return true;
         return false;
     }
     std::vector<std::string> lines;
@@ -137,7 +142,7 @@ inline void WriteFileBytes(const std::filesystem::path& p, const std::string& by
 
 // A fresh folder below the system's temporary folder, removed at the end.
 class TTempFolder {
-public:
+  public:
     TTempFolder() {
         static int counter = 0;
         path = std::filesystem::temp_directory_path() /
@@ -157,14 +162,15 @@ public:
 // Registers the element classes and serves the test catalogue to references;
 // message boxes are answered by a script.
 class EditingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterElementClasses();
         module = ParseElement(kTestModule);
         ASSERT_TRUE(module);
         SetModuleElementFinder([this](const std::string& mod, const std::string& piece) -> TElement* {
             TElement* found = nullptr;
-            if (mod != module->GetAttributeValue("name") || !module->FindElement(piece, found)) return nullptr;
+            if (mod != module->GetAttributeValue("name") || !module->FindElement(piece, found))
+                return nullptr;
             return found;
         });
         SetMessageBoxHandler(&boxes);

@@ -8,7 +8,7 @@
 namespace {
 
 class ClipboardTest : public EditingTest {
-protected:
+  protected:
     void SetUp() override {
         EditingTest::SetUp();
         Clipboard.ToClipboard(nullptr);

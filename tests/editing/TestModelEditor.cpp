@@ -13,7 +13,7 @@ namespace {
 // ------------------------------------------------------------------ selection
 
 class Selection : public EditingTest {
-protected:
+  protected:
     void SetUp() override {
         EditingTest::SetUp();
         AdoptText(editor, TrackPlanText(3));
@@ -71,17 +71,19 @@ TEST_F(Selection, EveryOperationTellsOnceToggleTwice) {
 
 TEST_F(Selection, SelectAllTakesGraphicalElementsOnWireFrameAndNormalLayers) {
     std::string plan = "<Plan>\r\t<Layers name=\"100\">\r";
-    for (const auto& [layer, mode] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {5, 3}, {1023, 0}}) {
+    for (const auto& [layer, mode] :
+         std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {5, 3}, {1023, 0}}) {
         plan += "\t\t<Layer name=\"" + std::to_string(layer) + "\" mode=\"" + std::to_string(mode) + "\"/>\r";
     }
     plan += "\t</Layers>\r";
     // name: layer attribute
     const std::vector<std::pair<std::string, std::string>> elements = {
-        {"none", ""},     {"hidden", "1"}, {"wire", "2"},    {"faint", "3"},     {"normal", "5"},
-        {"unset7", "7"},  {"text", "abc"}, {"negative", "-3"}, {"clamped", "5000"},
+        {"none", ""},    {"hidden", "1"}, {"wire", "2"},      {"faint", "3"},      {"normal", "5"},
+        {"unset7", "7"}, {"text", "abc"}, {"negative", "-3"}, {"clamped", "5000"},
     };
     for (const auto& [name, layer] : elements) {
-        plan += "\t<LSeg name=\"" + name + "\" len=\"10\"" + (layer.empty() ? "" : " layer=\"" + layer + "\"") + "/>\r";
+        plan += "\t<LSeg name=\"" + name + "\" len=\"10\"" +
+                (layer.empty() ? "" : " layer=\"" + layer + "\"") + "/>\r";
     }
     plan += "\t<Note name=\"note\"/>\r</Plan>\r";
     AdoptText(editor, plan);
@@ -93,8 +95,8 @@ TEST_F(Selection, SelectAllTakesGraphicalElementsOnWireFrameAndNormalLayers) {
 }
 
 TEST_F(Selection, CountsReferencesAmongTheSelected) {
-    AdoptText(editor, "<Plan>\r" + PieceText("0", 0, "", "") + "\t<LSeg name=\"1\"/>\r" + PieceText("2", 500, "", "") +
-                          "</Plan>\r");
+    AdoptText(editor, "<Plan>\r" + PieceText("0", 0, "", "") + "\t<LSeg name=\"1\"/>\r" +
+                          PieceText("2", 500, "", "") + "</Plan>\r");
     editor.SelectAll();
     EXPECT_EQ(editor.GetNofSelected(), 3);
     EXPECT_EQ(editor.GetNofSelectedRefExt(), 2);
@@ -151,7 +153,10 @@ const std::vector<TEditCase>& EditCases() {
          }},
         {"insert", [](TModelEditor& m) { InsertPiece(m, 0, 1000); }},
         {"insert joined to the track", [](TModelEditor& m) { InsertPiece(m, 5 * kPieceLength); }},
-        {"drag in place (by tag)", [](TModelEditor& m) { DragInPlace(m, {"3", "1"}); }},
+        {"drag in place (by tag)",
+         [](TModelEditor& m) {
+             DragInPlace(m, {"3", "1"});
+         }},
         {"delete",
          [](TModelEditor& m) {
              SelectOnly(m, {"2"});
@@ -324,7 +329,8 @@ TEST_F(UndoRedo, LongHistoryWithThinnedSnapshotsStaysExact) {
     auto pick = [&rng](TModelEditor& m) {
         std::vector<std::string> names;
         for (int i = 0; i < m.base->GetNofSubElements(); ++i)
-            if (m.base->GetSubElement(i)->graphical) names.push_back(m.base->GetSubElement(i)->name);
+            if (m.base->GetSubElement(i)->graphical)
+                names.push_back(m.base->GetSubElement(i)->name);
         return names.empty() ? std::string() : names[rng() % names.size()];
     };
     auto coordinate = [&rng] { return std::to_string(static_cast<int>(rng() % 4000)); };
@@ -359,7 +365,8 @@ TEST_F(UndoRedo, LongHistoryWithThinnedSnapshotsStaysExact) {
     int automatic = 0;
     for (const auto& entry : editor.GetLog()) {
         const auto* state = dynamic_cast<const TSaveState*>(entry.get());
-        if (state != nullptr && state->automatic) ++automatic;
+        if (state != nullptr && state->automatic)
+            ++automatic;
     }
     const int entries = static_cast<int>(editor.GetLog().size());
     EXPECT_GT(automatic, 2);
@@ -552,7 +559,8 @@ TEST_F(DeleteAndLinks, AnElementWithoutNameIsLoggedWhenRecorded) {
     EXPECT_TRUE(capture.Contains("Empty name...LSeg"));
 }
 
-// ------------------------------------------------------------------ replay against a plan that no longer matches
+// ------------------------------------------------------------------ replay against a plan that no longer
+// matches
 
 TEST_F(UndoRedo, ReplayWarnsAboutMissingElementsAndGoesOn) {
     struct TCase {
@@ -603,8 +611,9 @@ class Insertion : public EditingTest {};
 
 TEST_F(Insertion, NewElementsAreNumberedAboveTheLargestNameAndKeepTheirMutualLinks) {
     AdoptText(editor, "<Plan>\r\t<LSeg name=\"7\"/>\r\t<LSeg name=\"41\"/>\r\t<LSeg name=\"x\"/>\r</Plan>\r");
-    TElementPtr container = ParseElement("<Base>\r" + PieceText("1", 0, "", "2") + PieceText("2", 188, "1", "3") +
-                                         PieceText("3", 376, "2", "") + "</Base>\r");
+    TElementPtr container =
+        ParseElement("<Base>\r" + PieceText("1", 0, "", "2") + PieceText("2", 188, "1", "3") +
+                     PieceText("3", 376, "2", "") + "</Base>\r");
     editor.InsertElements(TranslationMatrix(0, 0, 1000), container.get(), false);
     EXPECT_EQ(RootNames(editor.base), (std::vector<std::string>{"7", "41", "x", "42", "43", "44"}));
     EXPECT_EQ(LinkOf(Child(editor, "42"), "b"), "43");
@@ -617,7 +626,8 @@ TEST_F(Insertion, NewElementsAreNumberedAboveTheLargestNameAndKeepTheirMutualLin
 TEST_F(Insertion, ConnectorsAndConnectorReferencePointsKeepTheirNames) {
     AdoptText(editor, "<Plan>\r\t<LSeg name=\"4\"/>\r</Plan>\r");
     TElementPtr container = ParseElement(
-        "<Base>\r\t<LSeg name=\"s\"/>\r\t<Connector name=\"a\"/>\r\t<ReferencePoint name=\"r\" isconnector=\"true\"/>\r"
+        "<Base>\r\t<LSeg name=\"s\"/>\r\t<Connector name=\"a\"/>\r\t<ReferencePoint name=\"r\" "
+        "isconnector=\"true\"/>\r"
         "\t<ReferencePoint name=\"q\"/>\r\t<LSeg/>\r</Base>\r");
     editor.InsertElements(IdentityMatrix, container.get(), false);
     EXPECT_EQ(RootNames(editor.base), (std::vector<std::string>{"4", "5", "a", "r", "8", "9"}));
@@ -638,14 +648,14 @@ TEST_F(Insertion, NextFreeNameLiesAboveEveryNumberedName) {
 
 TEST_F(Insertion, ANewPieceJoinsAFreeConnectorWithinTheTolerances) {
     struct TCase {
-        double x;       // start of the new piece; the track ends at 2 * 188
-        double angle;   // turn of the new piece about its start, radians
+        double x;      // start of the new piece; the track ends at 2 * 188
+        double angle;  // turn of the new piece about its start, radians
         bool joined;
     };
     const std::vector<TCase> cases = {
-        {2 * kPieceLength, 0, true},         {2 * kPieceLength + 9.9, 0, true},
-        {2 * kPieceLength + 10, 0, false},   {2 * kPieceLength - 10.5, 0, false},
-        {2 * kPieceLength, 0.05, true},      {2 * kPieceLength, 0.15, false},
+        {2 * kPieceLength, 0, true},       {2 * kPieceLength + 9.9, 0, true},
+        {2 * kPieceLength + 10, 0, false}, {2 * kPieceLength - 10.5, 0, false},
+        {2 * kPieceLength, 0.05, true},    {2 * kPieceLength, 0.15, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " / " + std::to_string(c.angle));
@@ -658,8 +668,8 @@ TEST_F(Insertion, ANewPieceJoinsAFreeConnectorWithinTheTolerances) {
             EXPECT_EQ(ttl, 11);
         };
         TElementPtr container = PieceContainer(0);
-        m.InsertElements(MatrixMultiply(TranslationMatrix(c.x, 0, 0), RotationMatrixY(c.angle)), container.get(),
-                         false);
+        m.InsertElements(MatrixMultiply(TranslationMatrix(c.x, 0, 0), RotationMatrixY(c.angle)),
+                         container.get(), false);
         TElement* added = Child(m, "1002");
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(LinkOf(Child(m, "1"), "b"), c.joined ? "1002" : "");
@@ -689,7 +699,8 @@ TEST_F(Insertion, APieceIsNeverJoinedToItself) {
     editor.Redo();
     for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
         const TElement* e = editor.base->GetSubElement(i);
-        if (e->className != "RefExt") continue;
+        if (e->className != "RefExt")
+            continue;
         for (const char* con : {"a", "b"}) EXPECT_NE(LinkOf(e, con), e->name) << e->name << con;
     }
 }
@@ -707,9 +718,10 @@ TEST_F(Insertion, ConnectorPointsOfPiecesReferencePointsAndSegments) {
                                              {false, true, false, 4},
                                              {false, false, true, 4},
                                              {true, true, true, 8}}) {
-        EXPECT_EQ(editor.GetConnectorPoints(true, nullptr, nullptr, c.includeUsed, c.includeRefPos, c.includeCLSegs)
-                      .size(),
-                  c.count)
+        EXPECT_EQ(
+            editor.GetConnectorPoints(true, nullptr, nullptr, c.includeUsed, c.includeRefPos, c.includeCLSegs)
+                .size(),
+            c.count)
             << c.includeUsed << c.includeRefPos << c.includeCLSegs;
     }
     std::vector<TPosDir> ends = editor.GetConnectorPoints(true, nullptr, nullptr, false, false, false);
@@ -722,7 +734,8 @@ TEST_F(Insertion, ConnectorPointsOfPiecesReferencePointsAndSegments) {
     std::vector<TPosDir> all = editor.GetConnectorPoints(true, nullptr, nullptr, true, true, true);
     TModelEditor::SortConnectorPoints(all);
     TVector3d centroid{0, 0, 0};
-    for (const TPosDir& p : all) centroid = Vec3Add(centroid, Vec3Scale(p.pos, 1.0 / static_cast<double>(all.size())));
+    for (const TPosDir& p : all)
+        centroid = Vec3Add(centroid, Vec3Scale(p.pos, 1.0 / static_cast<double>(all.size())));
     for (std::size_t i = 1; i < all.size(); ++i) {
         EXPECT_LE(std::atan2(all[i - 1].pos.z - centroid.z, all[i - 1].pos.x - centroid.x),
                   std::atan2(all[i].pos.z - centroid.z, all[i].pos.x - centroid.x));
@@ -743,9 +756,10 @@ TEST_F(Selection, BookkeepingElementsAreCreatedWithTheNextFreeName) {
 }
 
 TEST_F(Selection, ModulesInUseAreSortedWithoutRegardToCaseAndListedOnce) {
-    AdoptText(editor, "<Plan>\r\t<RefExt name=\"0\" mod=\"b\"/>\r\t<RefExt name=\"1\" mod=\"A\"/>\r"
-                      "\t<RefExt name=\"2\" mod=\"a\"/>\r\t<RefExt name=\"3\" mod=\"C\"/>\r\t<RefExt name=\"4\"/>\r"
-                      "\t<LSeg name=\"5\" mod=\"Z\"/>\r\t<ReferencePoint name=\"6\"/>\r</Plan>\r");
+    AdoptText(editor,
+              "<Plan>\r\t<RefExt name=\"0\" mod=\"b\"/>\r\t<RefExt name=\"1\" mod=\"A\"/>\r"
+              "\t<RefExt name=\"2\" mod=\"a\"/>\r\t<RefExt name=\"3\" mod=\"C\"/>\r\t<RefExt name=\"4\"/>\r"
+              "\t<LSeg name=\"5\" mod=\"Z\"/>\r\t<ReferencePoint name=\"6\"/>\r</Plan>\r");
     EXPECT_EQ(editor.GetModulesInUse(), (std::vector<std::string>{"A", "b", "C"}));
     EXPECT_EQ(editor.GetReferencePoints(), (std::vector<TElement*>{Child(editor, "6")}));
     std::string m, e;
@@ -757,7 +771,7 @@ TEST_F(Selection, ModulesInUseAreSortedWithoutRegardToCaseAndListedOnce) {
 // ------------------------------------------------------------------ loading and saving
 
 class Files : public EditingTest {
-protected:
+  protected:
     TTempFolder folder;
 };
 
@@ -803,7 +817,8 @@ TEST_F(Files, BadFilesAreRefusedAndTheCurrentPlanStays) {
     const std::string current = PlanBytes(editor);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) != "missing.arf") WriteFileBytes(folder / c.name, c.bytes);
+        if (std::string(c.name) != "missing.arf")
+            WriteFileBytes(folder / c.name, c.bytes);
         TLogCapture capture;
         EXPECT_FALSE(editor.Load(folder / c.name));
         EXPECT_EQ(PlanBytes(editor), current);

@@ -1,0 +1,39 @@
+#include "UCliCatalogue.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "UBasicElements.h"
+#include "ULoxelLog.h"
+#include "UModules.h"
+
+TLogEcho::TLogEcho(std::ostream& err) {
+    AppLog.onAdd = [&err](const std::string& line) { err << line << '\n'; };
+}
+
+TLogEcho::~TLogEcho() { AppLog.onAdd = nullptr; }
+
+TCliCatalogue::TCliCatalogue(std::ostream& err) : echo(err), previousSettings(LocalRegistry) {
+    // The user's settings may move the module folder; they are read, never written.
+    std::string settingsFile = GetDataFolder(dfSettings, false) + "loxel.ini";
+    std::error_code ec;
+    if (!std::filesystem::exists(settingsFile, ec)) {
+        settingsFile = GetDataFolder(dfSettings, true) + "loxel.ini";
+    }
+    settings.LoadFromFile(settingsFile);
+    LocalRegistry = &settings;
+    ClearModuleLibrary();
+    ScanModuleFolder(GetDataFolder(dfModules, false));
+    ScanModuleFolder(GetDataFolder(dfModules, true));
+    SetModuleElementFinder([](const std::string& moduleName, const std::string& pieceName) {
+        TElement* piece = nullptr;
+        return FindModuleElement(moduleName, pieceName, piece) ? piece : nullptr;
+    });
+}
+
+TCliCatalogue::~TCliCatalogue() {
+    ClearModuleLibrary();
+    LocalRegistry = previousSettings;
+}

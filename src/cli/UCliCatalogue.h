@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "USettings.h"
+
+// Echoes the application log on a stream while it lives (reader messages of
+// the command-line tool go to stderr).
+class TLogEcho {
+public:
+    explicit TLogEcho(std::ostream& err);
+    ~TLogEcho();
+    TLogEcho(const TLogEcho&) = delete;
+    TLogEcho& operator=(const TLogEcho&) = delete;
+};
+
+// The catalogue as the files of the user's and the installation's module
+// folders define it now, with the look-up that lets placed pieces find their
+// catalogue pieces. Nothing is written: a tool that inspects files must not
+// trust or change the planner's catalogue cache or settings. Plans whose
+// pieces resolved through it must be freed before it ends.
+class TCliCatalogue {
+public:
+    explicit TCliCatalogue(std::ostream& err);
+    ~TCliCatalogue();
+    TCliCatalogue(const TCliCatalogue&) = delete;
+    TCliCatalogue& operator=(const TCliCatalogue&) = delete;
+
+private:
+    TLogEcho echo;
+    TLocalRegistry settings;
+    TLocalRegistry* previousSettings;
+};

@@ -134,7 +134,7 @@ void TModelEditor::DeleteAndMoveOn() {
 }
 
 TElement* TModelEditor::NeighbourToMoveOn() const {
-    if (GetNofSelected() > 100000) {
+    if (GetNofSelected() > kMaxSelectionToMoveOn) {
         return nullptr;
     }
     for (const TElement* s : selection) {

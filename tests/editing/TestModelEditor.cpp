@@ -633,6 +633,31 @@ TEST_F(Insertion, ConnectorsAndConnectorReferencePointsKeepTheirNames) {
     EXPECT_EQ(RootNames(editor.base), (std::vector<std::string>{"4", "5", "a", "r", "8", "9"}));
 }
 
+TEST_F(Insertion, AnUnnamedNewPieceKeepsItsFreeConnectorsFree) {
+    AdoptText(editor, "<Plan>\r" + PieceText("0", 0, "", "") + "</Plan>\r");
+    TElementPtr container = ParseElement(
+        "<Base>\r\t<RefExt mod=\"Test H0\" refname=\"G1\" pos=\"0,0,900\">\r"
+        "\t\t<Con name=\"a\"/>\r\t\t<Con name=\"b\"/>\r\t</RefExt>\r</Base>\r");
+    editor.InsertElements(IdentityMatrix, container.get(), false);
+    TElement* added = Child(editor, "1");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(LinkOf(added, "a"), "");
+    EXPECT_EQ(LinkOf(added, "b"), "");
+}
+
+// Dragging a selection picks it up by its old places, whatever order it was
+// selected in, and puts every element back where it was.
+TEST_F(Insertion, ElementsInsertedByTagReturnToTheirPlaces) {
+    AdoptText(editor, TrackPlanText(5));
+    DragInPlace(editor, {"3", "1"});
+    EXPECT_EQ(RootNames(editor.base),
+              (std::vector<std::string>{"1000", "1001", "0", "1003", "2", "1002", "4"}));
+    EXPECT_EQ(LinkOf(Child(editor, "0"), "b"), "1003");
+    EXPECT_EQ(LinkOf(Child(editor, "1003"), "b"), "2");
+    EXPECT_EQ(LinkOf(Child(editor, "1002"), "a"), "2");
+    EXPECT_EQ(LinkOf(Child(editor, "4"), "a"), "1002");
+}
+
 TEST_F(Insertion, NextFreeNameLiesAboveEveryNumberedName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<Plan/>\r", "0"},
@@ -780,9 +805,16 @@ TEST_F(Files, LoadSaveRoundTripAndUndoBackToTheLoadedPlan) {
     WriteFileBytes(folder / "plan.arf", text);
     int saved = 0;
     editor.onSave = [&saved] { ++saved; };
+    // Whatever was edited before, a loaded plan starts a history of its own.
+    AdoptText(editor, TrackPlanText(5));
+    Move(editor, "4", "1,1,1");
+    editor.Select(Child(editor, "4"));
     ASSERT_TRUE(editor.Load(folder / "plan.arf"));
     EXPECT_EQ(PlanBytes(editor), text);
     EXPECT_FALSE(editor.CanUndo());
+    EXPECT_FALSE(editor.CanRedo());
+    EXPECT_EQ(editor.GetLog().size(), 1u);
+    EXPECT_EQ(editor.GetNofSelected(), 0);
     EXPECT_FALSE(editor.IsModified());
 
     Move(editor, "1", "5,0,5");

@@ -187,6 +187,10 @@ class TModelEditor : public TObject {
     // Writes the plan, keeping the previous file as name + ".bak"; false
     // (logged, plan still marked modified) when it could not be written.
     bool Save(const std::string& name);
+    // Reads a plan of an older generation through the installed importer
+    // into a new plan (kept even when the importer reports a failure, so the
+    // user sees what could be read); false, and the current plan kept, when
+    // no importer is installed.
     bool ImportLXP(const std::string& name);
 
     // Undo state, for the windows and for diagnostics.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CountingAllocator.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -13,88 +15,6 @@
 
 #include "UVectors.h"
 
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form is replaced, so that no allocation bypasses the count and every
-// block goes back to the allocator it came from (sanitizer builds check that).
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAlloc(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAlloc(size, alignment);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlignedAlloc(size, alignment);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
-    return operator new(size, alignment, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -130,12 +50,12 @@ void Consume(const TMatrix4x4& m) {
 }
 
 TEST(VectorsNoAlloc, CounterSeesHeapUse) {
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     gPointerSink = ::operator new(64);
     ::operator delete(gPointerSink);
     std::string text(static_cast<std::size_t>(In(100)), 'x');
     gPointerSink = text.data();
-    EXPECT_GE(gAllocations.load() - before, 2);
+    EXPECT_GE(AllocationCount() - before, 2);
 }
 
 TEST(VectorsNoAlloc, VectorRectangleAndMatrixFunctions) {
@@ -149,7 +69,7 @@ TEST(VectorsNoAlloc, VectorRectangleAndMatrixFunctions) {
     TMatrix3x3 m3;
     m3[2][0] = In(0);
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
 
     Consume(Vec2Add(a2, b2));
     Consume(Vec3Add(a3, b3));
@@ -205,7 +125,7 @@ TEST(VectorsNoAlloc, VectorRectangleAndMatrixFunctions) {
     Consume(Transform2d(m3, a2));
     Consume(IdentityMatrix);
 
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 // The parsers and the appending formatter run once per attribute when a plan
@@ -215,7 +135,7 @@ TEST(VectorsNoAlloc, ParsersAndAppendingFormatter) {
     out.reserve(256);
     const std::string texts[] = {"12.5,-3E-5,0", "1,5,2,0,3,5", "x=4 y=-5", "", "garbage"};
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
 
     for (const std::string& t : texts) {
         Consume(StrToVector3d(t));
@@ -226,7 +146,7 @@ TEST(VectorsNoAlloc, ParsersAndAppendingFormatter) {
     AppendFloatG(out, In(0) / 3);
     Consume(static_cast<double>(FloatToStrG(In(0)).size()));  // short text stays in the string itself
 
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_FALSE(out.empty());
 }
 

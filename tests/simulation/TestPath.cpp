@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CountingAllocator.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -12,89 +14,7 @@
 #include "UPath.h"
 
 // Path queries run for every vehicle on every animation tick, so one test
-// checks that they stay off the heap. Every allocation form is replaced by a
-// counting one, so none bypasses the count and every block goes back to the
-// allocator it came from.
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAlloc(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAlloc(size, alignment);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlignedAlloc(size, alignment);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
-    return operator new(size, alignment, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+// checks with the counting allocator that they stay off the heap.
 
 namespace {
 
@@ -632,7 +552,7 @@ TEST(Path, QueriesDoNotAllocate) {
     std::vector<TVector3d> points(static_cast<std::size_t>(path.GetNofQualityPoints(kPi / 180)));
     volatile double sink = 0;
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     TVector3d pos, dir, up;
     for (double t = 0; t < path.GetLength(); t += 37.5) {
         if (path.GetPosDirUp(t, pos, dir, up)) {
@@ -643,7 +563,7 @@ TEST(Path, QueriesDoNotAllocate) {
     sink = sink + path.GetLength() + path.GetEndPoint().x + path.GetLSegPoint(17).z;
     sink = sink + path.GetNofLSegPoints() + path.GetNofQualityPoints(kPi / 180);
     sink = sink + path.GetQualityPoints(points, kPi / 180);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_GT(sink, 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "CliTestSupport.h"
 #include "CatalogueTestSupport.h"
 #include "UCatalogueGenerator.h"
 #include "UPlannerCli.h"
@@ -24,19 +25,6 @@ const std::string kFixture = std::string(LOXEL_TEST_DATA_DIR) + "/track-geometry
 const std::vector<std::string> kGaugeLabels = {"*",       "1:87 HO", "1:43.5 O", "1:22 II",
                                                "1:32 I",  "1:32 1",  "1:64 S",   "1:120 TT",
                                                "1:160 N", "1:220 Z", "1:32 G"};
-
-struct TCliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-TCliRun RunCli(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunPlannerCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -10,25 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CliTestSupport.h"
 #include "UPlannerCli.h"
 #include "USettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TCliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-TCliRun RunCli(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunPlannerCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

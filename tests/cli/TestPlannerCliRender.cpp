@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "CliTestSupport.h"
+#include "ScopedEnv.h"
 #include "UPlannerCli.h"
 #include "USettings.h"
 
@@ -24,19 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TCliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-TCliRun RunCli(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunPlannerCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -99,28 +88,6 @@ std::optional<TBitmap> ReadBitmap(const fs::path& p) {
     return bmp;
 }
 
-// Sets an environment variable for the lifetime of the object.
-class TScopedEnv {
-  public:
-    TScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Straight pieces of 239.07 mm in a row along plan x, drawn with rails,
 // filled bedding and sleepers.

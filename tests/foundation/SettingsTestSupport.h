@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ULoxelLog.h"
 
 // Helpers shared by the settings, translation and message box tests.
@@ -54,30 +55,6 @@ class TScratchFolder {
     std::filesystem::path path_;
 };
 
-// Sets an environment variable (or removes it) for the lifetime of the object.
-class TScopedEnv {
-  public:
-    TScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        Apply(value);
-    }
-    ~TScopedEnv() { Apply(old_); }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-  private:
-    void Apply(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Collects the messages added to AppLog while it lives.
 class TLogCapture {

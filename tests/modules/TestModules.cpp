@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "ScopedEnv.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
@@ -65,28 +66,6 @@ std::string TrainFileText(const std::vector<std::pair<std::string, std::string>>
     return text + "</Trains>\r";
 }
 
-// Sets an environment variable for the lifetime of the object.
-class TScopedEnv {
-  public:
-    TScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 fs::path UniqueTempRoot() {
     static int counter = 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the planner needs to build, test and run.
+# Installs the Debian packages the planner needs to build and run; with
+# --tests also the programs the tests check exported files with.
 # Quiet and idempotent: does nothing when everything is already installed.
 set -euo pipefail
 
@@ -8,9 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev libgl-dev libegl-dev
   libzip-dev libcurl4-openssl-dev
-  xvfb xauth x11-apps fonts-liberation imagemagick
-  librsvg2-bin python3-ezdxf hp2xx chromium
+  xvfb xauth x11-apps fonts-liberation
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

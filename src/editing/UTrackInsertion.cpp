@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "UBasicElements.h"
 
@@ -130,7 +131,6 @@ void TTrackInsertion::SetLabelPosition(TElement* reference) const {
 void TTrackInsertion::BeginInsertion(std::unique_ptr<TElement> container) {
     insertionElements = std::move(container);
     inserting = true;
-    snappedOld = -1;
     const bool includeUsed = CollectNewPositions();
     CollectOldPositions(includeUsed);
     UpdateInsertion(mousePos);
@@ -192,12 +192,11 @@ void TTrackInsertion::CollectOldPositions(bool includeUsed) {
 
 void TTrackInsertion::UpdateInsertion(const TVector3d& aMousePos) {
     mousePos = aMousePos;
-    snappedOld = -1;
+    lastSnap = {};
     if (!inserting || currentOld >= 0) {
         return;
     }
-    const TSnap snap = FindSnapPoint(mousePos, true, kSnapRadiusPixels);
-    snappedOld = snap.found ? snap.index : -1;
+    lastSnap = FindSnapPoint(mousePos, true, kSnapRadiusPixels);
 }
 
 TTrackInsertion::TSnap TTrackInsertion::FindSnapPoint(const TVector3d& at, bool gravity, double radius) const {
@@ -250,13 +249,8 @@ TMatrix4x4 TTrackInsertion::TargetPlacement() const {
         const TPosDir& o = oldPositions[static_cast<std::size_t>(currentOld)];
         return PlacementMatrix(o.pos, o.dir, o.up);
     }
-    if (snappedOld >= 0) {
-        const TPosDir& o = oldPositions[static_cast<std::size_t>(snappedOld)];
-        return PlacementMatrix(o.pos, GroundHeading(o.dir, o.up), kUp);
-    }
-    const TSnap snap = FindSnapPoint(mousePos, true, kSnapRadiusPixels);
-    if (snap.found) {
-        return PlacementMatrix(snap.pos, GroundHeading(snap.dir, snap.up), kUp);
+    if (lastSnap.found) {
+        return PlacementMatrix(lastSnap.pos, GroundHeading(lastSnap.dir, lastSnap.up), kUp);
     }
     return PlacementMatrix({mousePos.x, oldHeight, mousePos.z}, insDir, insUp);
 }
@@ -276,7 +270,7 @@ void TTrackInsertion::NextOldConnector() {
 }
 
 void TTrackInsertion::TurnFreeDirection(double degrees) {
-    insDir = TransformDirection(RotationMatrixY(degrees * M_PI / 180.0), insDir);
+    insDir = TransformDirection(RotationMatrixY(degrees * std::numbers::pi / 180.0), insDir);
     UpdateInsertion(mousePos);
 }
 
@@ -311,7 +305,7 @@ void TTrackInsertion::CancelInsertion() {
 
 void TTrackInsertion::Finish() {
     inserting = false;
-    snappedOld = -1;
+    lastSnap = {};
     grid.Clear();
     gridValid = false;
 }

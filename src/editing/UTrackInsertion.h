@@ -46,7 +46,7 @@ class TTrackInsertion {
     int CurrentOld() const { return currentOld; }
     // The connector of the plan the pointer snapped to at the last update,
     // -1 for none (free placement or grid point).
-    int SnappedOld() const { return snappedOld; }
+    int SnappedOld() const { return lastSnap.found ? lastSnap.index : -1; }
 
     // Nearest point of list within radius pixels of at on the ground plane;
     // uses the connector grid when list is the plan's candidate list.
@@ -100,7 +100,8 @@ class TTrackInsertion {
     int currentOld = 0;
     TMatrix4x4 newTrans = IdentityMatrix;
     TVector3d mousePos{0, 0, 0};
-    int snappedOld = -1;
+    // Where the pointer snapped at the last update.
+    TSnap lastSnap;
     // Built from oldPositions on demand; its cells follow the snap radius,
     // so a change of zoom rebuilds it.
     mutable TConnectorGrid grid;

@@ -26,7 +26,8 @@ class TConnectorGrid {
 
     // The same answer found by looking at every point; the grid must agree
     // with it exactly.
-    static int ScanNearest(const std::vector<TPosDir>& points, const TVector3d& at, double zoom, double radius);
+    static int ScanNearest(const std::vector<TPosDir>& points, const TVector3d& at, double zoom,
+                           double radius);
 
   private:
     static std::uint64_t CellKey(std::int64_t ix, std::int64_t iz);

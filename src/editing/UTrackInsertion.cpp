@@ -70,7 +70,8 @@ TVector3d LowerCorner(const TElement* container) {
             continue;
         }
         const TVector3d& p = placed->pos;
-        corner = any ? TVector3d{std::min(corner.x, p.x), std::min(corner.y, p.y), std::min(corner.z, p.z)} : p;
+        corner =
+            any ? TVector3d{std::min(corner.x, p.x), std::min(corner.y, p.y), std::min(corner.z, p.z)} : p;
         any = true;
     }
     return corner;
@@ -199,7 +200,8 @@ void TTrackInsertion::UpdateInsertion(const TVector3d& aMousePos) {
     lastSnap = FindSnapPoint(mousePos, true, kSnapRadiusPixels);
 }
 
-TTrackInsertion::TSnap TTrackInsertion::FindSnapPoint(const TVector3d& at, bool gravity, double radius) const {
+TTrackInsertion::TSnap TTrackInsertion::FindSnapPoint(const TVector3d& at, bool gravity,
+                                                      double radius) const {
     TSnap result;
     if (gravity && disableGravity) {
         return result;

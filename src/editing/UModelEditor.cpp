@@ -76,7 +76,9 @@ TElement* TModelEditor::FindOrCreateBookkeeping(const std::string& aClassName) {
         return e;
     }
     e = CreateElement(aClassName);
-    e->SetAttribute("name", NextFreeName(base));
+    // Named after its class, not numbered: a number taken while a piece is
+    // deleted would collide with that piece when an undo brings it back.
+    e->SetAttribute("name", aClassName);
     e->EndUpdate();
     base->AddSubElement(e);
     return e;

@@ -283,18 +283,23 @@ bool TTrackInsertion::AcceptInsertion() {
     lastNew = currentNew;
     const TMatrix4x4 trans = InsertionTransform();
     TElement* container = insertionElements.get();
-    // One undo step, also when a caller nests it in a larger group.
+    // One undo step, also when a caller nests it in a larger group; a moved
+    // selection closes the group its pick-up opened.
     const bool ownGroup = !editor.InGroup();
     if (ownGroup) {
         editor.BeginGroup();
     }
-    editor.InsertElements(trans, container, false);
-    if (ownGroup) {
+    editor.InsertElements(trans, container, pureDrag);
+    if (ownGroup || pureDrag) {
         editor.EndGroup();
     }
-    editor.ClearSelection();
-    for (int i = 0; i < container->GetNofSubElements(); ++i) {
-        editor.Select(container->GetSubElement(i));
+    // A selection dropped freely stays as it was; anything laid at a
+    // connector becomes the selection, so the next piece follows it.
+    if (!(pureDrag && currentOld == -1)) {
+        editor.ClearSelection();
+        for (int i = 0; i < container->GetNofSubElements(); ++i) {
+            editor.Select(container->GetSubElement(i));
+        }
     }
     Finish();
     insertionElements.reset();
@@ -302,11 +307,56 @@ bool TTrackInsertion::AcceptInsertion() {
 }
 
 void TTrackInsertion::CancelInsertion() {
+    if (pureDrag) {
+        // The picked-up selection was deleted when the drag began; cancelling
+        // must not lose it, so the whole step is taken back.
+        editor.EndGroup();
+        editor.Undo();
+    }
     Finish();
+}
+
+bool TTrackInsertion::StartDragSelection(bool copy, const TVector3d& dragStart) {
+    if (inserting || editor.GetNofSelected() == 0) {
+        return false;
+    }
+    std::unique_ptr<TElement> container = editor.SelectionToBase(!copy);
+    TModelEditor::ClearExternalLinks(container.get());
+    if (!copy) {
+        editor.BeginGroup();
+        editor.Delete();
+        pureDrag = true;
+    }
+    startDragging = true;
+    internalDragging = true;
+    mousePos = dragStart;
+    BeginInsertion(std::move(container));
+    ChooseConnectorNearest(dragStart);
+    return true;
+}
+
+// The hanging connector is the one nearest to where the drag began, so the
+// selection keeps hanging where it was grabbed.
+void TTrackInsertion::ChooseConnectorNearest(const TVector3d& at) {
+    if (newPositions.empty()) {
+        return;
+    }
+    // Picked-up elements keep their plan coordinates in the container.
+    const TVector3d& local = at;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < newPositions.size(); ++i) {
+        if (Vec3DistSq(newPositions[i].pos, local) < Vec3DistSq(newPositions[best].pos, local)) {
+            best = i;
+        }
+    }
+    currentNew = static_cast<int>(best);
+    UpdateInsertion(at);
 }
 
 void TTrackInsertion::Finish() {
     inserting = false;
+    pureDrag = false;
+    internalDragging = false;
     lastSnap = {};
     grid.Clear();
     gridValid = false;

@@ -37,6 +37,14 @@ class TTrackInsertion {
     // nothing was hanging.
     bool AcceptInsertion();
     void CancelInsertion();
+    // Picks the selection up to move it (or, with copy, a copy of it) to a new
+    // place; the window calls it when the pointer, pressed on a selected
+    // element, has moved far enough. A move deletes the selection inside an
+    // open undo group, so that dropping it again is one undo step and
+    // cancelling puts it back. False when nothing is selected or an insertion
+    // is running.
+    bool StartDragSelection(bool copy, const TVector3d& dragStart);
+    bool IsPureDrag() const { return pureDrag; }
 
     bool IsInserting() const { return inserting; }
     const TElement* Container() const { return insertionElements.get(); }
@@ -68,6 +76,8 @@ class TTrackInsertion {
     // Set by a drag from outside the plan before BeginInsertion: the
     // elements then follow the pointer even when a piece is selected.
     bool startDragging = false;
+    // The hanging elements were picked up from the plan by dragging.
+    bool internalDragging = false;
 
     TVector3d insDir{1, 0, 0};
     TVector3d insUp{0, 1, 0};
@@ -90,8 +100,12 @@ class TTrackInsertion {
     const TConnectorGrid& Grid() const;
     void Finish();
 
+    void ChooseConnectorNearest(const TVector3d& at);
+
     TModelEditor& editor;
     const TElement* insertRef = nullptr;
+    // A moved selection: its deletion waits in an open undo group.
+    bool pureDrag = false;
     std::unique_ptr<TElement> insertionElements;
     bool inserting = false;
     std::vector<TPosDir> newPositions;

@@ -769,15 +769,18 @@ TEST_F(Insertion, ConnectorPointsOfPiecesReferencePointsAndSegments) {
 
 // ------------------------------------------------------------------ plan queries
 
-TEST_F(Selection, BookkeepingElementsAreCreatedWithTheNextFreeName) {
+TEST_F(Selection, BookkeepingElementsAreNamedAfterTheirClass) {
     AdoptText(editor, "<Plan>\r\t<LSeg name=\"0\"/>\r\t<LSeg name=\"5\"/>\r</Plan>\r");
     TElement* layers = editor.GetLayers();
     EXPECT_EQ(layers->className, "Layers");
-    EXPECT_EQ(layers->name, "6");
+    EXPECT_EQ(layers->name, "Layers");
     EXPECT_EQ(editor.GetLayers(), layers);
     TElement* properties = editor.GetProperties();
     EXPECT_EQ(properties->className, "PlanProperties");
-    EXPECT_EQ(properties->name, "7");
+    EXPECT_EQ(properties->name, "PlanProperties");
+    // A number would be taken from the plan's pieces: after deleting piece 5
+    // it could be "5", and undoing the deletion would bring a second "5".
+    EXPECT_EQ(TModelEditor::NextFreeName(editor.base), "6");
 }
 
 TEST_F(Selection, ModulesInUseAreSortedWithoutRegardToCaseAndListedOnce) {

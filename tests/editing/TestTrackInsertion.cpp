@@ -219,6 +219,68 @@ TEST_F(TrackInsertion, CancelLeavesThePlanUnchanged) {
     EXPECT_EQ(editor.GetLog().size(), logSize);
 }
 
+TEST_F(TrackInsertion, DraggingAPieceMovesItAsOneUndoStep) {
+    // Undo keeps the plan's layer table and properties; have them from the start.
+    editor.GetLayers();
+    editor.GetProperties();
+    const std::string first = Lay("S100");
+    const std::string second = Lay("S100");
+    const std::string before = PlanBytes(editor);
+    editor.ClearSelection();
+    editor.Select(Child(editor, second));
+    ASSERT_TRUE(insertion.StartDragSelection(false, {150, 0, 0}));
+    EXPECT_TRUE(insertion.IsPureDrag());
+    EXPECT_EQ(CountReferences(), 1);  // picked up
+    insertion.UpdateInsertion({150, 0, 3000});
+    ASSERT_TRUE(insertion.AcceptInsertion());
+    ASSERT_EQ(CountReferences(), 2);
+    // Back at its old place in the list (it may carry a new name).
+    const TBasicElement* moved = nullptr;
+    for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
+        const auto* e = dynamic_cast<const TBasicElement*>(editor.base->GetSubElement(i));
+        if (e != nullptr && e->className == "RefExt" && e->name != first) moved = e;
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT(moved->pos.z, 2000);
+    // Dropped away from the row, the joint on both sides is gone.
+    EXPECT_EQ(JoinedTo(Child(editor, first), "a"), "");
+    EXPECT_EQ(JoinedTo(moved, "b"), "");
+    editor.Undo();
+    EXPECT_EQ(PlanBytes(editor), before);
+}
+
+TEST_F(TrackInsertion, CancellingADragPutsTheSelectionBack) {
+    editor.GetLayers();
+    editor.GetProperties();
+    Lay("S100");
+    const std::string second = Lay("S100");
+    const std::string before = PlanBytes(editor);
+    editor.ClearSelection();
+    editor.Select(Child(editor, second));
+    ASSERT_TRUE(insertion.StartDragSelection(false, {150, 0, 0}));
+    insertion.UpdateInsertion({900, 0, 900});
+    insertion.CancelInsertion();
+    EXPECT_FALSE(insertion.IsInserting());
+    EXPECT_EQ(PlanBytes(editor), before);
+}
+
+TEST_F(TrackInsertion, DraggingACopyLeavesTheOriginal) {
+    Lay("S100");
+    const std::string second = Lay("S100");
+    editor.ClearSelection();
+    editor.Select(Child(editor, second));
+    ASSERT_TRUE(insertion.StartDragSelection(true, {150, 0, 0}));
+    EXPECT_FALSE(insertion.IsPureDrag());
+    EXPECT_EQ(CountReferences(), 2);
+    insertion.UpdateInsertion({150, 0, 3000});
+    ASSERT_TRUE(insertion.AcceptInsertion());
+    EXPECT_EQ(CountReferences(), 3);
+    editor.Undo();
+    EXPECT_EQ(CountReferences(), 2);
+    editor.ClearSelection();
+    EXPECT_FALSE(insertion.StartDragSelection(true, {0, 0, 0}));  // nothing selected
+}
+
 TEST_F(TrackInsertion, OneUndoRemovesOnePieceAndFreesItsNeighbour) {
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) names.push_back(Lay("S100"));

@@ -12,6 +12,7 @@
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UPlanRenderCommands.h"
+#include "USamplePlans.h"
 #include "URegisterElements.h"
 #include "USettings.h"
 #include "UTransAssi.h"
@@ -196,6 +197,7 @@ const std::vector<TCliCommand>& Commands() {
          2, 2, RunMakeCatalogue},
         {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 16, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 2, RunExportPlan},
+        {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
     };
     return commands;
 }

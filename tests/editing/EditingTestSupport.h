@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "UBasicElements.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
@@ -128,35 +129,6 @@ class TLogCapture {
         return false;
     }
     std::vector<std::string> lines;
-};
-
-inline std::string ReadFileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// A fresh folder below the system's temporary folder, removed at the end.
-class TTempFolder {
-  public:
-    TTempFolder() {
-        static int counter = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("loxel-edit-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    std::filesystem::path path;
 };
 
 // Registers the element classes and serves the test catalogue to references;

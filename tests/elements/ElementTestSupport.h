@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UStandardElements.h"
@@ -42,36 +43,6 @@ inline TLoadResult LoadBytes(const std::string& bytes) {
     r.log = messages;
     return r;
 }
-
-inline std::string ReadFileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// A fresh folder below the system's temporary folder, removed at the end.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static int counter = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("loxel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path / name; }
-    std::filesystem::path path;
-};
 
 // Registers the standard classes once per test program.
 class TStandardElementsEnvironment : public ::testing::Environment {

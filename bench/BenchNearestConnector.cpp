@@ -32,14 +32,6 @@ constexpr double kCurveRadius = 360;
 constexpr double kCurveDegrees = 30;
 constexpr int kNofPointers = 1024;
 
-TElement* NewElement(const std::string& tag,
-                     const std::vector<std::pair<std::string, std::string>>& attributes) {
-    TElement* e = CreateElement(tag);
-    for (const auto& [name, value] : attributes) e->SetAttribute(name, value);
-    e->EndUpdate();
-    return e;
-}
-
 std::string VectorText(double x, double y, double z) {
     return Vector3dToStr({x, y, z});
 }
@@ -58,12 +50,12 @@ std::vector<TPieceShape> Shapes() {
 }
 
 std::unique_ptr<TElement> Catalogue() {
-    std::unique_ptr<TElement> module(NewElement("Module", {{"name", "Bench Track"}}));
+    std::unique_ptr<TElement> module(CreateElementWith("Module", {{"name", "Bench Track"}}));
     for (const TPieceShape& s : Shapes()) {
-        TElement* rail = NewElement("Rail", {{"name", s.name}});
+        TElement* rail = CreateElementWith("Rail", {{"name", s.name}});
         const double t = s.turnDegrees * std::numbers::pi / 180;
-        rail->AddSubElement(NewElement("Connector", {{"name", "a"}, {"dir", "-1,0,0"}}));
-        rail->AddSubElement(NewElement("Connector", {{"name", "b"},
+        rail->AddSubElement(CreateElementWith("Connector", {{"name", "a"}, {"dir", "-1,0,0"}}));
+        rail->AddSubElement(CreateElementWith("Connector", {{"name", "b"},
                                                      {"pos", VectorText(s.endX, 0, s.endZ)},
                                                      {"dir", VectorText(std::cos(t), 0, std::sin(t))}}));
         module->AddSubElement(rail);
@@ -75,21 +67,21 @@ std::unique_ptr<TElement> Catalogue() {
 // sits on the previous piece's "b" and both are joined.
 std::unique_ptr<TElement> JoinedPlan() {
     const std::vector<TPieceShape> shapes = Shapes();
-    std::unique_ptr<TElement> plan(NewElement("Plan", {{"author", "bench"}}));
+    std::unique_ptr<TElement> plan(CreateElementWith("Plan", {{"author", "bench"}}));
     for (int row = 0; row < kNofRows; ++row) {
         double x = 0, z = row * kRowSpacing, heading = 0;
         for (int i = 0; i < kPiecesPerRow; ++i) {
             const int index = row * kPiecesPerRow + i;
             const TPieceShape& s = shapes[static_cast<std::size_t>(i % 4 < 2 ? 0 : i % 4 - 1)];
             const double c = std::cos(heading), sn = std::sin(heading);
-            TElement* piece = NewElement("RefExt", {{"name", std::to_string(index)},
+            TElement* piece = CreateElementWith("RefExt", {{"name", std::to_string(index)},
                                                     {"mod", "Bench Track"},
                                                     {"refname", s.name},
                                                     {"pos", VectorText(x, 0, z)},
                                                     {"dir", VectorText(c, 0, sn)}});
             piece->AddSubElement(
-                NewElement("Con", {{"name", "a"}, {"to", i > 0 ? std::to_string(index - 1) : ""}}));
-            piece->AddSubElement(NewElement(
+                CreateElementWith("Con", {{"name", "a"}, {"to", i > 0 ? std::to_string(index - 1) : ""}}));
+            piece->AddSubElement(CreateElementWith(
                 "Con", {{"name", "b"}, {"to", i + 1 < kPiecesPerRow ? std::to_string(index + 1) : ""}}));
             plan->AddSubElement(piece);
             // Local x runs along the heading, local z along dir x up.
@@ -110,8 +102,8 @@ class TFixture {
             return mod == "Bench Track" && module->FindElement(piece, found) ? found : nullptr;
         });
         editor.AdoptPlan(JoinedPlan());
-        std::unique_ptr<TElement> container(NewElement("Base", {}));
-        container->AddSubElement(NewElement("ReferencePoint", {{"name", "r"}}));
+        std::unique_ptr<TElement> container(CreateElementWith("Base", {}));
+        container->AddSubElement(CreateElementWith("ReferencePoint", {{"name", "r"}}));
         insertion.BeginInsertion(std::move(container));
         MakePointers();
     }

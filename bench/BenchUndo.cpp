@@ -26,16 +26,8 @@ constexpr int kNofEdits = 500;
 constexpr double kPieceLength = 188;
 constexpr int kStepsInARow = 100;
 
-TElement* NewElement(const std::string& tag,
-                     const std::vector<std::pair<std::string, std::string>>& attributes) {
-    TElement* e = CreateElement(tag);
-    for (const auto& [name, value] : attributes) e->SetAttribute(name, value);
-    e->EndUpdate();
-    return e;
-}
-
 TElement* Piece(int index, double x, double z) {
-    TElement* piece = NewElement("RefExt", {{"name", std::to_string(index)},
+    TElement* piece = CreateElementWith("RefExt", {{"name", std::to_string(index)},
                                             {"mod", "H0 Test"},
                                             {"refname", "G188"},
                                             {"pos", std::to_string(x) + ",0," + std::to_string(z)},
@@ -47,15 +39,15 @@ TElement* Piece(int index, double x, double z) {
 }
 
 void AddCon(TElement* piece, const std::string& name, const std::string& to) {
-    piece->AddSubElement(NewElement("Con", {{"name", name}, {"to", to}}));
+    piece->AddSubElement(CreateElementWith("Con", {{"name", name}, {"to", to}}));
 }
 
 // A track of kNofPieces references, each joined to its neighbours through
 // its connectors "a" and "b"; no catalogue is needed for the editor's work.
 std::unique_ptr<TElement> JoinedTrackPlan() {
-    std::unique_ptr<TElement> plan(NewElement("Plan", {{"author", "bench"}}));
-    plan->AddSubElement(NewElement("Layers", {{"name", "100000"}}));
-    plan->AddSubElement(NewElement("PlanProperties", {{"name", "100001"}}));
+    std::unique_ptr<TElement> plan(CreateElementWith("Plan", {{"author", "bench"}}));
+    plan->AddSubElement(CreateElementWith("Layers", {{"name", "100000"}}));
+    plan->AddSubElement(CreateElementWith("PlanProperties", {{"name", "100001"}}));
     for (int i = 0; i < kNofPieces; ++i) {
         TElement* piece = Piece(i, (i % 100) * kPieceLength, (i / 100) * 100.0);
         AddCon(piece, "a", i > 0 ? std::to_string(i - 1) : "");
@@ -113,7 +105,7 @@ class TEditScript {
         editor.ChangeAttribute("pos", Coordinate() + ",0," + Coordinate(), false, false, nullptr);
     }
     void Insert() {
-        std::unique_ptr<TElement> container(NewElement("Base", {}));
+        std::unique_ptr<TElement> container(CreateElementWith("Base", {}));
         TElement* piece = Piece(0, 0, 0);
         AddCon(piece, "a", "");
         AddCon(piece, "b", "");
@@ -137,10 +129,10 @@ class TEditScript {
 
 // The straight piece every reference names, for the runs with a catalogue.
 std::unique_ptr<TElement> Catalogue() {
-    std::unique_ptr<TElement> module(NewElement("Module", {{"name", "H0 Test"}}));
-    TElement* rail = NewElement("Rail", {{"name", "G188"}});
-    rail->AddSubElement(NewElement("Connector", {{"name", "a"}, {"dir", "-1,0,0"}}));
-    rail->AddSubElement(NewElement("Connector", {{"name", "b"}, {"pos", "188,0,0"}}));
+    std::unique_ptr<TElement> module(CreateElementWith("Module", {{"name", "H0 Test"}}));
+    TElement* rail = CreateElementWith("Rail", {{"name", "G188"}});
+    rail->AddSubElement(CreateElementWith("Connector", {{"name", "a"}, {"dir", "-1,0,0"}}));
+    rail->AddSubElement(CreateElementWith("Connector", {{"name", "b"}, {"pos", "188,0,0"}}));
     module->AddSubElement(rail);
     return module;
 }

@@ -1,5 +1,6 @@
 #include "UBasicElements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -189,8 +190,19 @@ void TCSeg::AddPathFrom(const TMatrix4x4& mat, const TVector3d& p, bool, TNewPat
 
 TVector3d BezierPoint(const std::vector<TVector3d>& points, double t) {
     if (points.empty()) return {};
-    std::vector<TVector3d> work = points;
-    for (std::size_t level = work.size() - 1; level > 0; --level) {
+    // Evaluated 81 times per curve on every scene rebuild: curves of up to
+    // this many control points work on the stack.
+    constexpr std::size_t kOnStack = 16;
+    TVector3d stackWork[kOnStack];
+    std::vector<TVector3d> heapWork;
+    TVector3d* work = stackWork;
+    if (points.size() > kOnStack) {
+        heapWork = points;
+        work = heapWork.data();
+    } else {
+        std::copy(points.begin(), points.end(), stackWork);
+    }
+    for (std::size_t level = points.size() - 1; level > 0; --level) {
         for (std::size_t i = 0; i < level; ++i) {
             work[i] = Vec3Add(work[i], Vec3Scale(Vec3Sub(work[i + 1], work[i]), t));
         }

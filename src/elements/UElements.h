@@ -110,6 +110,9 @@ struct TElementFactoryInfo {
 
 void RegisterElementClass(const std::string& tag, TElementFactory factory);
 TElement* CreateElement(const std::string& tag);
+// A settled element of the registered class for tag with the attributes set in
+// order (code that builds elements: generators, tools, tests).
+TElement* CreateElementWith(const std::string& tag, const std::vector<TAttribute>& attributes);
 // Empties the table (program end, tests).
 void ClearElementClasses();
 

@@ -38,4 +38,11 @@ TElement* CreateElement(const std::string& tag) {
     return e;
 }
 
+TElement* CreateElementWith(const std::string& tag, const std::vector<TAttribute>& attributes) {
+    TElement* e = CreateElement(tag);
+    for (const TAttribute& a : attributes) e->SetAttribute(a.name, a.value);
+    e->EndUpdate();
+    return e;
+}
+
 void ClearElementClasses() { FactoryTable().clear(); }

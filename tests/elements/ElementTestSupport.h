@@ -18,11 +18,8 @@ struct TElementDeleter {
 };
 using TElementPtr = std::unique_ptr<TElement, TElementDeleter>;
 
-inline TElement* NewElement(const std::string& tag, std::vector<std::pair<std::string, std::string>> attrs = {}) {
-    TElement* e = CreateElement(tag);
-    for (const auto& [n, v] : attrs) e->SetAttribute(n, v);
-    e->EndUpdate();
-    return e;
+inline TElement* NewElement(const std::string& tag, const std::vector<TAttribute>& attrs = {}) {
+    return CreateElementWith(tag, attrs);
 }
 
 // Reads bytes as an element file; returns the root (may be null) and the result.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -83,7 +84,19 @@ TEST(Helper, SortDoublesMatchesTheStandardSort) {
 TEST(Helper, SortDoublesSurvivesNaN) {
     std::vector<double> v = {3, std::nan(""), 1, 2, std::nan(""), 0};
     SortDoubles(v.data(), static_cast<int>(v.size()) - 1);
-    EXPECT_EQ(v.size(), 6u);
+    // Where NaN ends up is unspecified, but no value may be lost or doubled.
+    std::vector<double> numbers;
+    int nans = 0;
+    for (const double d : v) {
+        if (std::isnan(d)) {
+            ++nans;
+        } else {
+            numbers.push_back(d);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(nans, 2);
+    EXPECT_EQ(numbers, (std::vector<double>{0, 1, 2, 3}));
 }
 
 TEST(Helper, StrToIntDef) {

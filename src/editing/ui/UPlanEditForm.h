@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QPainter;
+class QRect;
+class QSize;
+class QStatusBar;
+class TElement;
+class TElementlistDLG;
+class TModelEditor;
+class TPlanEditor;
+class TPositionInfoDlg;
+class TPlanEditForm;
+
+// What the main window lends every plan window: controls the plan window
+// draws into or enables, and the calls back into the main window. Any of them
+// may be absent (a test builds a plan window on its own).
+struct TPlanEditShared {
+    QPointer<QWidget> previewBox;   // piece preview; repainted through DrawPiecePreview
+    QPointer<QWidget> overviewBox;  // overview; repainted through RedrawOverview
+    QPointer<QStatusBar> statusBar;
+    QPointer<QLabel> typeLabel;
+    QPointer<QLabel> infoLabel;
+    QPointer<QAbstractButton> button3d;
+    QPointer<QAbstractButton> cabButton;
+    QPointer<QAbstractButton> wireFrameButton;
+    QPointer<QAbstractButton> printButton;
+    QPointer<QAbstractButton> undoButton;
+    QPointer<QAbstractButton> redoButton;
+    QPointer<QAbstractButton> startAnimationButton;
+    QPointer<QAbstractButton> stopAnimationButton;
+    QPointer<QAction> printItem;
+    // The shared tool windows (created once by the main window).
+    TElementlistDLG* pieceList = nullptr;
+    TPositionInfoDlg* positionInfo = nullptr;
+    // Presses the side toolbar button of a rail kind (0..7).
+    std::function<void(int kind)> pressKindButton;
+    // Called once when the plan window closes.
+    std::function<void(TPlanEditForm*)> mainByeBye;
+    // Undo/redo availability or the modified mark changed; the main window
+    // updates its menu items and the window title.
+    std::function<void(TPlanEditForm*)> stateChanged;
+};
+
+// The plan window: one per open plan, a child of the main window's
+// multiple-document area. It is a thin adapter: the plan's state, its modes
+// and the handling of pointer and keys in plan coordinates live in the
+// Qt-free TPlanEditor; this widget forwards events to it and shows the 15-bit
+// raster it draws.
+class TPlanEditForm : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TPlanEditForm(const TPlanEditShared& shared, QWidget* parent = nullptr);
+    ~TPlanEditForm() override;
+
+    // ---- Files ----
+    // Loads an element file into this window; false (with the reason in the
+    // application log and, for a file that is not a plan, a message) when it
+    // could not be read. The window stays usable either way.
+    bool Load(const QString& fileName);
+    // Saves under the current name; with saveAs, or without a name yet, asks
+    // for one first. True only when the file was written.
+    bool Save(bool saveAs);
+    QString GetFileName() const;
+    bool IsModified() const;
+
+    // ---- Editing commands (one undo step each) ----
+    void SelectAll();
+    void CopySelection();
+    void CutSelection();
+    void DeleteSelection();
+    void PasteClipboard();
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // ---- Pieces ----
+    void FollowingElement();
+    void SetCurrentRailType(int kind);
+    // Takes over a container (tag "Base") and lets the user place it like a
+    // catalogue piece.
+    void SetThisElement(std::unique_ptr<TElement> container);
+    void ModuleSelection();
+    void ResetModulesInUse();
+
+    // ---- View ----
+    void ShowAll(bool fit);
+    void ZoomStep(bool bigger);
+    // Draws the whole plan into the main window's overview box.
+    void RedrawOverview(QPainter& painter, const QSize& boxSize);
+    // A press or drag at (x, y) in the overview box of the given size.
+    void OverviewClick(int x, int y, const QSize& boxSize);
+    // Draws the current piece into the main window's preview box.
+    void DrawPiecePreview(QPainter& painter, const QSize& boxSize);
+    // Draws the status panel (current piece and its info texts).
+    void DrawStatus(QPainter& painter, const QRect& rect);
+    // Rebuilds the scene from the plan and redraws.
+    void ToLines();
+    void Retranslate();
+    void RestoreViews(bool showQuickPick, bool showTrainControls);
+
+    // The main window calls these when the child becomes (in)active; the
+    // window then installs its callbacks in the shared tool windows.
+    void Activated();
+    void Deactivated();
+
+    // When set, closing never asks to save (the program is ending without
+    // questions).
+    static void SetClosingWithoutQuestions(bool on);
+
+    TModelEditor& Editor();
+    TPlanEditor& Logic();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    struct TParts;
+    std::unique_ptr<TParts> parts;
+};

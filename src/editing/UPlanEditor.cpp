@@ -1,0 +1,508 @@
+#include "UPlanEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "UBasicElements.h"
+#include "UClipboard.h"
+#include "ULoxelLog.h"
+#include "UMessageBoxes.h"
+#include "UModules.h"
+#include "UPlanScene.h"
+#include "UScreenMapping.h"
+#include "USettings.h"
+#include "UTransAssi.h"
+
+// Construction, files, edit commands and the 2D view: mapping, zoom, scroll
+// bars, overview and picking.
+
+namespace {
+
+// ZoomToBox glides in this many steps at most, and never longer than this.
+constexpr int kGlideSteps = 5;
+constexpr std::chrono::milliseconds kMaxGlide{1000};
+// Changes per glide step below these are not worth animating.
+constexpr double kMinGlideZoomStep = 1e-5;
+constexpr double kMinGlideCentreStep = 0.001;
+// A zoom rectangle smaller than this many pixels only moves the view.
+constexpr double kMinZoomBoxPixels = 5;
+// Scene extents at most this small leave the scroll bars alone.
+constexpr double kMinScrollExtent = 1e-5;
+constexpr double kZoomStepIn = 1.1;
+constexpr double kZoomStepOut = 0.9;
+// Steps of the 3D orbit distance.
+constexpr double kRadiusStep = 100;
+constexpr double kMinRadius = 10;
+// Selection rectangles lie this many pixels outside the object.
+constexpr int kSelectionMargin = 2;
+
+int SettingInt(const std::string& name, int def) {
+    return LocalRegistry != nullptr ? LocalRegistry->GetIntValueDef(name, def) : def;
+}
+
+bool SameMatrix(const TMatrix4x4& a, const TMatrix4x4& b) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (a[r][c] != b[r][c]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TVector3d BoxCentre(const TAABB& box) {
+    return {(box.a.x + box.b.x) / 2, 0, (box.a.z + box.b.z) / 2};
+}
+
+}  // namespace
+
+TPlanEditor::TPlanEditor(TPlanEditorHost* aHost)
+    : host(aHost != nullptr ? aHost : &defaultHost),
+      editor(std::make_unique<TModelEditor>()),
+      world(std::make_unique<TDefaultWorld>()) {
+    insertion = std::make_unique<TTrackInsertion>(*editor);
+    insertion->defaultvm = SettingInt("PlanEditor.DefaultVM", insertion->defaultvm);
+    insertion->defaultbc = SettingInt("PlanEditor.DefaultBC", insertion->defaultbc);
+    insertion->defaultsc = SettingInt("PlanEditor.DefaultSC", insertion->defaultsc);
+    // The angle tolerance field shows degrees; the editor works with what the
+    // field shows from the start, so a plan behaves the same before and after
+    // its settings were stored.
+    SetAngleTolDegrees(angletol);
+    SetDistTol(disttol);
+    editor->onChange = [this] {
+        referencePoints.reset();
+        host->PlanStateChanged();
+    };
+    world->SetMoveOptimization(true);
+    world->SetSize(2 * wHalf, 2 * hHalf);
+    ApplyTransform();
+}
+
+TPlanEditor::~TPlanEditor() {
+    // The world's objects point at plan elements; drop them first.
+    world->Clear();
+    previewObject = nullptr;
+}
+
+void TPlanEditor::SetHost(TPlanEditorHost* aHost) {
+    host = aHost != nullptr ? aHost : &defaultHost;
+}
+
+void TPlanEditor::RepaintNow() {
+    host->RepaintNow();
+}
+
+void TPlanEditor::RepaintLater(int afterMs) {
+    host->RepaintLater(afterMs);
+}
+
+void TPlanEditor::Changed() {
+    host->PlanStateChanged();
+}
+
+// ------------------------------------------------------------------ files
+
+void TPlanEditor::NewPlan() {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    editor->Clear();
+    currentFileName.clear();
+    possibleLoss = false;
+    referencePoints.reset();
+    CenterPos = {0, 0, 0};
+    factor = 0.1;
+    ApplyTransform();
+    // A new plan offers the pieces the user prefers.
+    SetActiveModules(PreferredModules);
+    ToLines();
+    Redraw();
+    Changed();
+}
+
+bool TPlanEditor::Load(const std::string& fileName) {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    if (!editor->Load(fileName)) {
+        const std::string& rootClass = editor->lastLoadRootClass;
+        if (rootClass == "Module") {
+            ShowInformation("Module file");
+        } else if (rootClass == "ObjectRepository") {
+            ShowInformation("Object file");
+        }
+        return false;
+    }
+    currentFileName = fileName;
+    possibleLoss = false;
+    editor->ResetModified();
+    referencePoints.reset();
+    // Whoever opens a plan wants its pieces at hand.
+    if (activeModules.empty()) {
+        ResetModulesInUse();
+    }
+    ToLines();
+    RestoreViewSettings();
+    Redraw();
+    Changed();
+    return true;
+}
+
+bool TPlanEditor::Save(bool saveAs) {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    StoreViewSettings();
+    bool needName = saveAs || currentFileName.empty() || possibleLoss;
+    // Plans shipped with the installation are never overwritten.
+    const std::string shippedPlans = GetDataFolder(dfPlans, true);
+    if (!currentFileName.empty() && currentFileName.find(shippedPlans) != std::string::npos) {
+        needName = true;
+    }
+    if (needName) {
+        const std::string proposed =
+            currentFileName.empty()
+                ? std::string()
+                : std::filesystem::path(currentFileName).replace_extension(".arf").string();
+        const std::optional<std::string> chosen = host->AskSaveFileName(proposed);
+        if (!chosen || chosen->empty()) {
+            return false;
+        }
+        currentFileName = *chosen;
+    }
+    const bool written = editor->Save(currentFileName);
+    if (written) {
+        possibleLoss = false;
+    }
+    Changed();
+    return written;
+}
+
+TCloseDecision TPlanEditor::CloseQuery(bool askNothing) {
+    if (askNothing || !editor->IsModified()) {
+        return TCloseDecision::Close;
+    }
+    const std::string question = currentFileName + TranslateDef("[is not saved, save now?]",
+                                                                " ist nicht gespeichert; Jetzt speichern ?");
+    switch (ConfirmYesNoCancel(question)) {
+        case TMessageBoxAnswer::Yes:
+            return Save(false) ? TCloseDecision::Close : TCloseDecision::KeepOpen;
+        case TMessageBoxAnswer::No:
+            return TCloseDecision::Close;
+        default:
+            return TCloseDecision::KeepOpen;
+    }
+}
+
+// ------------------------------------------------------------------ edit commands
+
+void TPlanEditor::SelectAll() {
+    editor->SelectAll();
+    Redraw();
+}
+
+void TPlanEditor::CopySelection() {
+    editor->Copy();
+}
+
+void TPlanEditor::CutSelection() {
+    if (IsInserting()) {
+        CancelInsertion();
+        return;
+    }
+    editor->Cut();
+    ToLines();
+    Redraw();
+}
+
+void TPlanEditor::DeleteSelection() {
+    if (!planPageShown) {
+        return;
+    }
+    if (IsInserting()) {
+        CancelInsertion();
+        return;
+    }
+    editor->DeleteAndMoveOn();
+    ToLines();
+    Redraw();
+}
+
+void TPlanEditor::PasteClipboard() {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    std::unique_ptr<TElement> copy;
+    if (!Clipboard.FromClipboard(copy) || !copy) {
+        return;
+    }
+    SetThisElement(std::move(copy));
+}
+
+void TPlanEditor::Undo() {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    editMode = 0;
+    editor->Undo();
+    ToLines();
+    Redraw();
+    Changed();
+}
+
+void TPlanEditor::Redo() {
+    if (IsInserting()) {
+        CancelInsertion();
+    }
+    editMode = 0;
+    editor->Redo();
+    ToLines();
+    Redraw();
+    Changed();
+}
+
+// ------------------------------------------------------------------ view mapping
+
+void TPlanEditor::SetViewSize(int w, int h) {
+    wHalf = std::max(w, 2) / 2;
+    hHalf = std::max(h, 2) / 2;
+    world->SetSize(2 * wHalf, 2 * hHalf);
+    ApplyTransform();
+    Redraw();
+}
+
+TVector3d TPlanEditor::ScreenToPlan(int x, int y) const {
+    return ScreenToPlan(static_cast<double>(x), static_cast<double>(y));
+}
+
+TVector3d TPlanEditor::ScreenToPlan(double x, double y) const {
+    return {(x - wHalf) / factor + CenterPos.x, 0, (hHalf - y) / factor + CenterPos.z};
+}
+
+TVector2d TPlanEditor::PlanToScreen(const TVector3d& p) const {
+    return {wHalf + (p.x - CenterPos.x) * factor, hHalf - (p.z - CenterPos.z) * factor};
+}
+
+TMatrix4x4 TPlanEditor::ViewTransform() const {
+    return MatrixMultiply(ScaleMatrix(factor, factor, factor),
+                          TranslationMatrix(-CenterPos.x, 0, -CenterPos.z));
+}
+
+void TPlanEditor::ApplyTransform() {
+    world->SetTransform(ViewTransform());
+    insertion->zoom = factor;
+}
+
+void TPlanEditor::EnsureTransform() {
+    // The view fields are public: a caller may have changed them directly.
+    // Setting the same transform again would drop the kept background of
+    // the move optimisation, so only a real change is applied.
+    if (!SameMatrix(world->transform, ViewTransform()) || insertion->zoom != factor) {
+        ApplyTransform();
+    }
+}
+
+void TPlanEditor::ToLines() {
+    world->Clear();
+    previewObject = nullptr;
+    BuildPlanScene(editor->base, world.get());
+    UpdatePreview();
+}
+
+void TPlanEditor::Redraw() {
+    EnsureTransform();
+    if (visualMode == 0) {
+        const int layerOverride = forceWireFrame ? kDrawModeWireFrame : 0;
+        // While pieces hang at the mouse only they are drawn anew over the
+        // kept picture of the plan.
+        world->Render2d(layerOverride, previewObject != nullptr, showRaster, rasterDX, rasterDZ);
+    }
+    RepaintLater(0);
+}
+
+void TPlanEditor::UpdatePreview() {
+    if (!insertion->IsInserting()) {
+        if (previewObject != nullptr) {
+            world->RemoveObject(previewObject);
+            delete previewObject;
+            previewObject = nullptr;
+        }
+        return;
+    }
+    if (previewObject == nullptr) {
+        previewObject = world->CreateIntermediate();
+        world->AddObject(previewObject);
+    } else {
+        previewObject->Clear();
+    }
+    const TElement* container = insertion->Container();
+    const TMatrix4x4 trans = insertion->InsertionTransform();
+    for (int i = 0; container != nullptr && i < container->GetNofSubElements(); ++i) {
+        container->GetSubElement(i)->ToIntermediate(trans, previewObject);
+    }
+    previewObject->CalcBS();
+    previewObject->SetIsMoving(true);
+}
+
+// ------------------------------------------------------------------ zoom and scroll
+
+void TPlanEditor::ZoomStep(bool bigger) {
+    if (visualMode == 1) {
+        radius = bigger ? std::max(radius - kRadiusStep, kMinRadius) : radius + kRadiusStep;
+    } else {
+        factor =
+            bigger ? std::min(factor * kZoomStepIn, kMaxFactor) : std::max(factor * kZoomStepOut, kMinFactor);
+        ApplyTransform();
+    }
+    Redraw();
+}
+
+void TPlanEditor::ZoomToBox(const TAABB& box, bool fit) {
+    if (box.empty) {
+        return;
+    }
+    const TVector3d size = Vec3Sub(box.b, box.a);
+    const bool zoom = std::min(size.x, size.z) * factor > kMinZoomBoxPixels || fit;
+    const double targetZoom =
+        zoom ? std::clamp(std::min(ViewWidth() / std::max(size.x, 1.0), ViewHeight() / std::max(size.z, 1.0)),
+                          kMinFactor, kMaxFactor)
+             : factor;
+    const TVector3d targetCentre = BoxCentre(box);
+    const double zoomStep = (targetZoom - factor) / kGlideSteps;
+    const TVector3d centreStep =
+        Vec3Scale(Vec3Sub(targetCentre, TVector3d{CenterPos.x, 0, CenterPos.z}), 1.0 / kGlideSteps);
+    if (std::fabs(zoomStep) >= kMinGlideZoomStep || Vec3Length(centreStep) >= kMinGlideCentreStep) {
+        // Four visible steps; the fifth is the exact target below. A slow
+        // machine skips the rest once the glide took a second.
+        const auto start = clock();
+        for (int step = 1; step < kGlideSteps; ++step) {
+            factor += zoomStep;
+            CenterPos = Vec3Add(CenterPos, centreStep);
+            ApplyTransform();
+            Redraw();
+            RepaintNow();
+            if (clock() - start >= kMaxGlide) {
+                break;
+            }
+        }
+    }
+    CenterPos = targetCentre;
+    factor = targetZoom;
+    ApplyTransform();
+    Redraw();
+    UpdateScrollBarsFromCenter(fit);
+}
+
+void TPlanEditor::UpdateScrollBarsFromCenter(bool fit) {
+    const TAABB scene = world->GetAABB();
+    if (scene.empty) {
+        return;
+    }
+    const TVector3d size = Vec3Sub(scene.b, scene.a);
+    if (!fit && (size.x <= kMinScrollExtent || size.z <= kMinScrollExtent)) {
+        return;
+    }
+    // Setting the bars must not move the view again.
+    scrollersEnabled = false;
+    const double x = (CenterPos.x - scene.a.x) * kScrollRange / std::max(size.x, 0.001);
+    const double y = (CenterPos.z - scene.a.z) * kScrollRange / std::max(size.z, 0.001);
+    scrollXPos = std::clamp(RoundToInt(x), 0, kScrollRange);
+    scrollYPos = std::clamp(kScrollRange - RoundToInt(y), 0, kScrollRange);
+    host->ScrollPositionsChanged(scrollXPos, scrollYPos);
+    scrollersEnabled = true;
+}
+
+void TPlanEditor::ShowAll() {
+    // The 3D views are not drawn yet; fitting always shows the plan.
+    visualMode = 0;
+    ZoomToBox(world->GetAABB(), true);
+}
+
+void TPlanEditor::ScrollTo(int x, int y) {
+    scrollXPos = x;
+    scrollYPos = y;
+    const TAABB scene = world->GetAABB();
+    if (!scrollersEnabled || scene.empty) {
+        return;
+    }
+    CenterPos.x = scene.a.x + (scene.b.x - scene.a.x) * x / kScrollRange;
+    CenterPos.z = scene.a.z + (scene.b.z - scene.a.z) * (kScrollRange - y) / kScrollRange;
+    ApplyTransform();
+    Redraw();
+}
+
+// ------------------------------------------------------------------ overview and picking
+
+void TPlanEditor::RenderOverview(TImage& overview) {
+    if (overview.graphics == nullptr || overview.width < 1 || overview.height < 1) {
+        return;
+    }
+    overview.graphics->Clear(-1);
+    const TAABB box = world->GetAABB();
+    if (box.empty) {
+        overviewFactor = 0;
+        return;
+    }
+    const TVector3d size = Vec3Sub(box.b, box.a);
+    overviewFactor =
+        std::min((overview.width - 1) / std::max(size.x, 1.0), (overview.height - 1) / std::max(size.z, 1.0));
+    overviewCenterPos = BoxCentre(box);
+    const TMatrix4x4 trans = MatrixMultiply(ScaleMatrix(overviewFactor, overviewFactor, overviewFactor),
+                                            TranslationMatrix(-overviewCenterPos.x, 0, -overviewCenterPos.z));
+    world->Render2dOverview(overview.graphics.get(), overview.width / 2, overview.height / 2, trans,
+                            forceWireFrame ? kDrawModeWireFrame : 0);
+}
+
+void TPlanEditor::OverviewClick(int x, int y, int overviewWidth, int overviewHeight) {
+    if (!planPageShown || !(overviewFactor > 0)) {
+        return;
+    }
+    const TVector3d p{overviewCenterPos.x + (x - overviewWidth / 2.0) / overviewFactor, 0,
+                      overviewCenterPos.z + (overviewHeight / 2.0 - y) / overviewFactor};
+    if (visualMode == 1) {
+        lookAt = p;
+        Redraw();
+        return;
+    }
+    TAABB point;
+    point.empty = false;
+    point.a = p;
+    point.b = p;
+    ZoomToBox(point, false);
+}
+
+TElement* TPlanEditor::PickElement(int x, int y) {
+    EnsureTransform();
+    TVector3d pos;
+    double dist = 0;
+    TObject* found = nullptr;
+    if (!world->GetNearestObject(x - wHalf, hHalf - y, pos, dist, found) || !(dist < kPickDistance)) {
+        return nullptr;
+    }
+    return dynamic_cast<TElement*>(found);
+}
+
+std::vector<std::array<int, 4>> TPlanEditor::SelectionRectangles() {
+    EnsureTransform();
+    std::vector<std::array<int, 4>> rectangles;
+    const TMatrix4x4 m = ViewTransform();
+    for (int i = 0; i < world->GetNofElements(); ++i) {
+        const T3dObj* obj = world->GetElement(i);
+        const auto* element = dynamic_cast<const TElement*>(obj->elementBase);
+        if (element == nullptr || obj->bb.empty || !editor->IsSelected(element)) {
+            continue;
+        }
+        const TScreenBox s = ScreenBoxOf(obj->bb, m);
+        rectangles.push_back(
+            {wHalf + RoundToInt(s.minX) - kSelectionMargin, hHalf - RoundToInt(s.maxZ) - kSelectionMargin,
+             wHalf + RoundToInt(s.maxX) + kSelectionMargin, hHalf - RoundToInt(s.minZ) + kSelectionMargin});
+    }
+    return rectangles;
+}
+
+bool TPlanEditor::HasSelection() const {
+    return editor->GetNofSelected() > 0;
+}

@@ -1,0 +1,467 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UCanvas.h"
+#include "UDefaultI3d.h"
+#include "UModelEditor.h"
+#include "URaster.h"
+#include "UTrackInsertion.h"
+#include "UVectors.h"
+
+// The plan window's behaviour without the window: view mapping, zoom, pan,
+// overview, picking, the pointer and keyboard gestures, piece choosing, the
+// quick pick strip, the texts the window shows and the view settings kept in
+// the plan. The widget forwards its events in pixels to it, shows the raster
+// it draws and answers the questions it asks through TPlanEditorHost.
+
+// ------------------------------------------------------------------ input
+
+enum class TPlanMouseButton { Left, Right, Middle };
+
+// Modifier keys and the mouse buttons held during an event.
+struct TPlanShiftState {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+};
+
+// Key codes for KeyDown / KeyUp: letters and digits are their upper-case
+// character codes ('A', '1'), the space bar is ' '; the other keys are these.
+inline constexpr int kPlanKeyPageUp = 0x10000;
+inline constexpr int kPlanKeyPageDown = 0x10001;
+inline constexpr int kPlanKeyInsert = 0x10002;
+inline constexpr int kPlanKeyDelete = 0x10003;
+inline constexpr int kPlanKeyEnter = 0x10004;
+inline constexpr int kPlanKeyEscape = 0x10005;
+inline constexpr int kPlanKeyLeft = 0x10006;
+inline constexpr int kPlanKeyRight = 0x10007;
+inline constexpr int kPlanKeyUp = 0x10008;
+inline constexpr int kPlanKeyDown = 0x10009;
+inline constexpr int kPlanKeyNumPlus = 0x1000A;
+inline constexpr int kPlanKeyNumMinus = 0x1000B;
+inline constexpr int kPlanKeyContextMenu = 0x1000C;
+inline constexpr int kPlanKeyShift = 0x1000D;  // the Shift key itself (gravity off while held)
+
+// Cursor shapes the view asks for.
+enum class TPlanCursor { Cross, Arrow, Hand, Sizing };
+
+// ------------------------------------------------------------------ host
+
+// One line of the reference point list of the position window.
+struct TReferenceLine {
+    std::string text;
+    int color = 0;  // 0x00RRGGBB
+};
+
+// A catalogue piece as the piece list shows it.
+struct TPieceListItem {
+    std::string moduleName;
+    std::string pieceName;
+};
+
+// What the logic asks of its window. Every method does nothing by default,
+// so a test or a headless host overrides only what it watches.
+class TPlanEditorHost {
+  public:
+    virtual ~TPlanEditorHost() = default;
+    // Paint the view (the raster and PaintOverlay) before returning.
+    virtual void RepaintNow() {}
+    // Paint the view at the next opportunity; afterMs > 0 delays it (text delay).
+    virtual void RepaintLater(int afterMs) { (void)afterMs; }
+    // Show the view's context menu at (x, y) in view pixels.
+    virtual void ShowContextMenu(int x, int y) {
+        (void)x;
+        (void)y;
+    }
+    virtual void SetCursorKind(TPlanCursor cursor) { (void)cursor; }
+    // Position window: element name line, element info line, mouse position.
+    virtual void ShowPositionInfo(const std::string& elementName, const std::string& elementInfo) {
+        (void)elementName;
+        (void)elementInfo;
+    }
+    virtual void ShowMousePosition(const std::string& text) { (void)text; }
+    virtual void ShowReferenceLines(const std::vector<TReferenceLine>& lines) { (void)lines; }
+    // Whether the position window's reference point panel is shown.
+    virtual bool ReferenceLinesShown() { return false; }
+    // Piece list: refill with the pieces of the current kind, select one.
+    virtual void FillPieceList(const std::vector<TPieceListItem>& items) { (void)items; }
+    virtual void SelectInPieceList(const std::string& moduleName, const std::string& pieceName) {
+        (void)moduleName;
+        (void)pieceName;
+    }
+    // Press the kind button of the main window (0..7).
+    virtual void PressKindButton(int kind) { (void)kind; }
+    // The current piece changed: repaint the piece preview and status panel.
+    virtual void PiecePreviewChanged() {}
+    // The quick pick strip's pieces, start or current piece changed.
+    virtual void QuickPickChanged() {}
+    // The scroll bars should show these positions (0..1000).
+    virtual void ScrollPositionsChanged(int x, int y) {
+        (void)x;
+        (void)y;
+    }
+    // Undo/redo availability, the modified mark or the file name changed.
+    virtual void PlanStateChanged() {}
+    // The module selection dialog with the active module names; the names
+    // chosen, or none when the user cancelled.
+    virtual std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) {
+        (void)active;
+        return std::nullopt;
+    }
+    // The save dialog proposing proposedName; the chosen file, or none.
+    virtual std::optional<std::string> AskSaveFileName(const std::string& proposedName) {
+        (void)proposedName;
+        return std::nullopt;
+    }
+    // Commands of other parts of the window the keys reach (layer
+    // configuration "E", the switch ahead of the train " ", train speed).
+    virtual void LayerConfiguration() {}
+    virtual void SwitchAheadOfTrain() {}
+    virtual void TrainSpeedStep(int delta) { (void)delta; }
+};
+
+// ------------------------------------------------------------------ editor
+
+// What closing the window should do after the closing question.
+enum class TCloseDecision { Close, KeepOpen };
+
+// Figures of the plan information page.
+struct TPlanInfo {
+    std::string author;
+    std::string remark;
+    std::string fileName;
+    std::string length;           // metres, two decimals ("0.0" for an empty plan)
+    std::string width;            // metres
+    std::string height;           // metres
+    std::string trackLength;      // metres, two decimals
+    std::string prototypeLength;  // kilometres, two decimals, or "?"
+    int nofRails = 0;
+    int nofElements = 0;
+    int nofObjects = 0;
+    int nofVertices = 0;
+    int nofLines = 0;
+    int nofTriangles = 0;
+};
+
+// Status panel texts for the current piece.
+struct TPieceStatus {
+    std::string firstLine;   // name " (" module ") " short info
+    std::string secondLine;  // long info without the remark
+};
+
+class TPlanEditor {
+  public:
+    explicit TPlanEditor(TPlanEditorHost* aHost = nullptr);
+    ~TPlanEditor();
+    TPlanEditor(const TPlanEditor&) = delete;
+    TPlanEditor& operator=(const TPlanEditor&) = delete;
+
+    // The window answering this logic's questions (not owned; none: defaults).
+    void SetHost(TPlanEditorHost* aHost);
+
+    // ---- Parts ----
+    TModelEditor& Editor() { return *editor; }
+    const TModelEditor& Editor() const { return *editor; }
+    TTrackInsertion& Insertion() { return *insertion; }
+    TDefaultWorld& World() { return *world; }
+    // The 15-bit raster of the view, wHalf * 2 by hHalf * 2 pixels.
+    const TImage& Raster() const { return *world->image; }
+
+    // ---- Files ----
+    // A new empty plan (preferred modules activated, view reset).
+    void NewPlan();
+    // Reads a plan; false when it could not be read (the current plan kept,
+    // the reason in Editor().lastLoadRootClass and the log). After a load the
+    // view settings are restored and, when no modules are active, the
+    // modules the plan uses are activated.
+    bool Load(const std::string& fileName);
+    // Stores the view settings, then writes under the current name; with
+    // saveAs, without a name, or for a plan of the installation's plan folder
+    // asks the host for one first. True only when the file was written.
+    bool Save(bool saveAs = false);
+    const std::string& GetFileName() const { return currentFileName; }
+    // The closing question for a modified plan; Yes saves and closes only
+    // when the save succeeded. Not modified, or askNothing: close.
+    TCloseDecision CloseQuery(bool askNothing = false);
+
+    // ---- Edit commands: one undo step each; those that change the plan end
+    // with a rebuilt scene and a redraw. A running insertion is cancelled
+    // first (cut and delete then do nothing else). ----
+    void SelectAll();
+    void CopySelection();
+    void CutSelection();
+    void DeleteSelection();
+    void PasteClipboard();
+    void Undo();
+    void Redo();
+
+    // ---- View ----
+    // The view's size in pixels (from the widget's resize).
+    void SetViewSize(int w, int h);
+    int ViewWidth() const { return wHalf * 2; }
+    int ViewHeight() const { return hHalf * 2; }
+    // Plan point under pixel (x, y) of the view (height 0).
+    TVector3d ScreenToPlan(int x, int y) const;
+    TVector3d ScreenToPlan(double x, double y) const;
+    // Pixel position of a plan point (the inverse of ScreenToPlan).
+    TVector2d PlanToScreen(const TVector3d& p) const;
+    // The view transform handed to the scene.
+    TMatrix4x4 ViewTransform() const;
+    // Rebuilds the scene from the plan, keeping the insertion preview.
+    void ToLines();
+    // Renders the plan into the raster and asks for a repaint.
+    void Redraw();
+    // Draws on top of the raster onto the widget's canvas: drag rectangle,
+    // selection rectangles and the plan's texts.
+    void PaintOverlay(TCanvas& canvas);
+    // Zoom by one step in (bigger) or out, clamped to [kMinFactor, kMaxFactor].
+    void ZoomStep(bool bigger);
+    // Glides the view to the box (see the clock and RepaintNow); with fit
+    // the zoom fits the box into the view.
+    void ZoomToBox(const TAABB& box, bool fit);
+    // Fits the whole plan into the view (leaving any 3D mode).
+    void ShowAll();
+    // Scroll bar positions (0..1000) moved by the user.
+    void ScrollTo(int x, int y);
+    int ScrollXPosition() const { return scrollXPos; }
+    int ScrollYPosition() const { return scrollYPos; }
+    // Renders the whole plan into an overview raster of its own size.
+    void RenderOverview(TImage& overview);
+    // A click at (x, y) of an overview of the given size: glides there.
+    void OverviewClick(int x, int y, int overviewWidth, int overviewHeight);
+    // The element under pixel (x, y) of the view, or none.
+    TElement* PickElement(int x, int y);
+    // The screen rectangles (left, top, right, bottom) of the selected
+    // elements, 2 pixels larger on each side.
+    std::vector<std::array<int, 4>> SelectionRectangles();
+
+    // ---- Pointer and keys (pixels of the view) ----
+    // Press: selects, starts the selection or zoom rectangle, prepares a
+    // drag, the context menu; while inserting accepts or steps connectors.
+    void MouseDown(TPlanMouseButton button, TPlanShiftState shiftState, int x, int y);
+    // Move: position window texts, hover, rectangles, picking up the
+    // selection, the hanging piece following the pointer.
+    void MouseMove(TPlanShiftState shiftState, int x, int y);
+    // Release: zooms to the rectangle, drops a dragged selection, ends the
+    // gesture (editMode 0).
+    void MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, int x, int y);
+    // Switches a single selected catalogue reference to its next setting.
+    void DoubleClick();
+    // Wheel delta as the platform reports it (positive: away from the user).
+    void Wheel(int delta);
+    // True when the key was used or swallowed (the widget passes it no further).
+    bool KeyDown(int key, TPlanShiftState shiftState);
+    // Only Shift matters on release: snapping comes back.
+    void KeyUp(int key, TPlanShiftState shiftState);
+    // Whether anything is selected (context menu items are enabled by it).
+    bool HasSelection() const;
+
+    // ---- Pieces ----
+    // Hangs a new reference to the current piece at the selection or mouse.
+    void FollowingElement();
+    // Lets the user place the container's elements (tag "Base").
+    void SetThisElement(std::unique_ptr<TElement> container);
+    void AcceptInsertion();
+    void CancelInsertion();
+    bool IsInserting() const;
+    // A drag from the piece list, preview or quick pick strip entered the
+    // view: the current piece hangs at the mouse until a click.
+    void DragEnter(int x, int y);
+    // Pieces of kind index k (0..7) of the active modules, module by module.
+    std::vector<const TElement*> PiecesOfKind(int k) const;
+    void SetCurrentRailType(int kind);
+    void NextPiece();
+    void PreviousPiece();
+    // Makes a catalogue piece current (its kind, its index).
+    void SelectPiece(const TElement* piece);
+    // The piece list's click: the piece name in module moduleName.
+    bool SelectPieceByName(const std::string& moduleName, const std::string& pieceName);
+    // The current piece, or none.
+    const TElement* CurrentPiece() const { return insertion->InsertRef(); }
+    // Asks the host for module names and activates them.
+    void ModuleSelection();
+    // Activates the modules the plan uses.
+    void ResetModulesInUse();
+    // Activates the named modules (unknown names warned about and skipped).
+    void SetActiveModules(const std::vector<std::string>& names);
+    std::vector<std::string> ActiveModuleNames() const;
+    // Kind index of a kind text ("straight" ... "transition"), -1 if none.
+    static int KindIndex(const std::string& kindText);
+    // Kind text of a kind index, empty outside the table.
+    static std::string KindText(int kind);
+    // Kind index chosen by a digit key '1'..'8', -1 for other keys.
+    static int KindOfKey(int key);
+
+    // ---- Quick pick strip ----
+    const std::vector<const TElement*>& QuickPickElements() const { return allElements; }
+    // Cells that fit into a strip of the given width.
+    static int QuickPickVisibleCells(int stripWidth);
+    void QuickPickLeft();
+    void QuickPickRight(int visibleCells);
+    // A press on cell index (counted from the strip's left end).
+    void QuickPickClick(int cellIndex);
+    // The hint of a cell: name (module), sizes, remark; empty for no piece.
+    std::string QuickPickHint(int cellIndex) const;
+    // Whether cell index shows the current piece (drawn on red).
+    bool QuickPickCellIsCurrent(int cellIndex) const;
+    // Draws the strip: one cell of kQuickPickCellWidth pixels per piece from
+    // quickPickStartIndex on, white or (the current piece) red, each piece at
+    // the common scale qppreferredF.
+    void DrawQuickPickStrip(TCanvas& canvas, int stripWidth, int stripHeight);
+    // Draws the current piece fitted into a preview of w x h pixels.
+    void DrawPiecePreview(TCanvas& canvas, int w, int h);
+
+    // ---- Texts ----
+    // Position window texts for the element under the pointer.
+    void HoverTexts(const TElement* element, std::string& nameLine, std::string& infoLine) const;
+    // "x, z" of MousePos rounded, empty outside the 2D view.
+    std::string MousePositionText() const;
+    // One line per reference point of the plan, distances from MousePos.
+    std::vector<TReferenceLine> ReferenceLines();
+    TPieceStatus PieceStatus() const;
+    TPlanInfo PlanInformation();
+    std::string GetAuthor() const;
+    void SetAuthor(const std::string& author);
+    std::string GetRemark() const;
+    void SetRemark(const std::string& remark);
+
+    // ---- View settings kept in the plan ----
+    void StoreViewSettings();
+    void RestoreViewSettings();
+    // The grid fields: with rasterXEqZ a change of one spacing copies it
+    // into the other, and checking the box copies X into Z.
+    void SetRasterDX(int dx);
+    void SetRasterDZ(int dz);
+    void SetRasterXEqZ(bool equal);
+    // The editor sizes group; angletol in degrees.
+    void SetAngleTolDegrees(double degrees);
+    void SetDistTol(double tol);
+
+    // ---- View state ----
+    TVector3d CenterPos{0, 0, 0};
+    double factor = 0.1;
+    int wHalf = 1;
+    int hHalf = 1;
+    bool scrollersEnabled = true;
+    int scrollXPos = 500;
+    int scrollYPos = 500;
+    int visualMode = 0;
+    bool forceWireFrame = false;
+    int editMode = 0;
+    TPlanShiftState mouseState;
+    int downX = 0;
+    int downY = 0;
+    int nowX = 0;
+    int nowY = 0;
+    TVector2d mouseRawPos{0, 0};
+    TVector3d MousePos{0, 0, 0};
+    bool hasFocusRect = false;
+    int showRaster = 0;          // 0 hidden, 1 dots, 2 lines
+    bool rasterEnabled = false;  // "Raster Einschalten": snap to the grid
+    bool rasterXEqZ = false;
+    int rasterDX = 100;
+    int rasterDZ = 100;
+    bool preDrag = false;
+    double overviewFactor = 0;
+    TVector3d overviewCenterPos{0, 0, 0};
+    int quickPickStartIndex = 0;
+    int lastQuickPickSelection = -1;
+    double qppreferredF = 1.0;
+    int lastqphwIndex = -1;
+    // 3D camera, kept and stored; the 3D views are not drawn yet.
+    TVector3d cameraPos{0, 0, 0};
+    TVector3d cameraDir{0, 0, 1};
+    TVector3d cameraUp{0, 1, 0};
+    TVector3d lookAt{0, 0, 0};
+    double yAngle = 0;
+    double radius = 1000;
+    double height = 0;
+    bool animationRunning = false;
+    std::string currentFileName;
+    bool possibleLoss = false;
+    std::chrono::steady_clock::time_point timeDrawn{};
+    // Rail name texts: -1 off, 0 long delay, 1 short delay, 2 immediate.
+    int textDelayMode = 2;
+    // Editor sizes group.
+    double deltaangle = 5;
+    double deltamove = 10;
+    double minflexrad = 300;
+    double disttol = TModelEditor::kDefaultDistTol;
+    double angletol = 1;  // degrees
+    double poleTrackDist = 0;
+    double polygonTextHeight = 30;
+    std::string defaultScale = "*";
+    // True on the "Plan" page; keys and overview clicks act only there.
+    bool planPageShown = true;
+
+    // ---- Pieces state ----
+    std::vector<TElement*> activeModules;
+    int currentRailType = 0;
+    std::array<int, 8> lastOfTyp{};
+    std::vector<const TElement*> allElements;
+
+    // The clock the glide of ZoomToBox and the text delays read; tests replace it.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
+
+    static constexpr double kMaxFactor = 20;
+    static constexpr double kMinFactor = 0.001;
+    static constexpr int kScrollRange = 1000;
+    static constexpr int kDragThreshold = 20;
+    static constexpr double kPickDistance = 10;
+    static constexpr int kQuickPickCellWidth = 50;
+    static constexpr int kNofKinds = 8;
+
+  private:
+    // What a mouse move does between press and release.
+    enum class TMoveProcedure { Hover, SelectionRectangle, ZoomRectangle };
+
+    void ApplyTransform();
+    void EnsureTransform();
+    void UpdateScrollBarsFromCenter(bool fit);
+    void UpdateCurrentPiece();
+    void RebuildQuickPick();
+    void ComputeQuickPickFactor();
+    void RefillPieceList();
+    void UpdatePreview();
+    void SyncInsertionState();
+    void RestartInsertion();
+    void HoverMove(TPlanShiftState shiftState);
+    void SelectionRectangleMove(TPlanShiftState shiftState);
+    void LeftDown2d(TPlanShiftState shiftState, int x, int y);
+    bool InsertionKey(int key, TPlanShiftState shiftState);
+    bool NormalKey(int key, TPlanShiftState shiftState);
+    // The settings element of that class in "PlanProperties", created when missing.
+    TElement* PlanProperty(const std::string& aClassName, const std::string& aName);
+    // The same for reading: an element without attributes when missing.
+    const TElement& StoredProperty(const std::string& aClassName) const;
+    void RepaintNow();
+    void RepaintLater(int afterMs);
+    void Changed();
+
+    TMoveProcedure moveProcedure = TMoveProcedure::Hover;
+    // The running insertion was picked up by dragging with the left button
+    // held: its release drops it.
+    bool dragInsertion = false;
+    TPlanEditorHost* host = nullptr;
+    TPlanEditorHost defaultHost;
+    std::unique_ptr<TModelEditor> editor;
+    std::unique_ptr<TTrackInsertion> insertion;
+    std::unique_ptr<TDefaultWorld> world;
+    // The insertion preview object in the world, none when nothing hangs.
+    T3dObj* previewObject = nullptr;
+    // The reference points of the plan, collected on first use.
+    std::optional<std::vector<TElement*>> referencePoints;
+};

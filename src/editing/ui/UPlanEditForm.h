@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -48,6 +51,11 @@ struct TPlanEditShared {
     // Undo/redo availability or the modified mark changed; the main window
     // updates its menu items and the window title.
     std::function<void(TPlanEditForm*)> stateChanged;
+    // Shows the module selection dialog with the active module names and
+    // returns the names chosen, or nothing when the user cancelled. Without
+    // it the plan window cannot change its active modules.
+    std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>& active)>
+        chooseModules;
 };
 
 // The plan window: one per open plan, a child of the main window's

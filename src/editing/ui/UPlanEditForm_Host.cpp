@@ -1,0 +1,283 @@
+// The plan window's answers to its plan editor: repaints, cursors, the
+// context menu, the shared tool windows and controls of the main window, and
+// the dialogs.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "UElementListe.h"
+#include "ULoxelLog.h"
+#include "UPieceDrag.h"
+#include "UPlanEditFormParts.h"
+#include "UPlanView.h"
+#include "UPositionInfo.h"
+#include "UQuickPickStrip.h"
+
+namespace {
+
+// Context menu commands that act now; the others belong to element
+// operations not built yet and stay disabled.
+struct TMenuItem {
+    const char* name;
+    const char* caption;
+};
+
+constexpr TMenuItem kLaterItems[] = {
+    {"WireColorItem", "Draht &Farbe..."},
+    {"LayerItem", "&Layer..."},
+    {"GroupItem", "&Gruppieren"},
+    {"UngroupItem", "Gruppierung &Aufheben"},
+    {"ToFlexItem", "In &Flexgleis umwandeln"},
+    {"RailViewItem", "&Schienendarstellung ..."},
+    {"RailNamesItem", "Schienen &Namen ..."},
+    {"ResetNamePosItem", "Namen Position &zurücksetzen"},
+    {"HelixItem", "&Wendel / Steigung ..."},
+    {"EditItem", "Bearbeiten..."},
+    {"AutoFlexItem", "Auto Flex"},
+    {"ScaleItem", "&Skalieren ..."},
+    {"ToRepositoryItem", "Zu &Objektablage hinzufügen ..."},
+};
+
+QString PlanFileFilter() {
+    return QStringLiteral("Alle LOXEL Pläne (*.arf)");
+}
+
+}  // namespace
+
+void TPlanEditForm::TParts::BuildContextMenu() {
+    contextMenu = new QMenu(&form);
+    contextMenu->setObjectName(QStringLiteral("PlanPopupMenu"));
+    const auto addCommand = [this](const char* name, const QString& caption, auto command) {
+        QAction* action = contextMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        QObject::connect(action, &QAction::triggered, &form, command);
+        return action;
+    };
+    addCommand("DeleteItem", QStringLiteral("&Löschen"), [this] { logic.DeleteSelection(); });
+    addCommand("CutItem", QStringLiteral("Au&sschneiden"), [this] { logic.CutSelection(); });
+    addCommand("CopyItem", QStringLiteral("&Kopieren"), [this] { logic.CopySelection(); });
+    addCommand("PasteItem", QStringLiteral("Ein&fügen"), [this] { logic.PasteClipboard(); });
+    contextMenu->addSeparator();
+    for (const TMenuItem& item : kLaterItems) {
+        QAction* action = contextMenu->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setEnabled(false);
+    }
+}
+
+// The menu is shown without blocking (popup, not exec): the plan editor
+// asks for it from inside its key and mouse handling.
+void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
+    const bool selected = logic.HasSelection();
+    for (const char* name : {"DeleteItem", "CutItem", "CopyItem"}) {
+        if (auto* action = contextMenu->findChild<QAction*>(QString::fromLatin1(name))) {
+            action->setEnabled(selected);
+        }
+    }
+    contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
+}
+
+void TPlanEditForm::TParts::RepaintNow() {
+    view->repaint();
+}
+
+void TPlanEditForm::TParts::RepaintLater(int afterMs) {
+    if (afterMs <= 0) {
+        view->update();
+        return;
+    }
+    QTimer::singleShot(afterMs, view, [v = view] { v->update(); });
+}
+
+void TPlanEditForm::TParts::SetCursorKind(TPlanCursor cursor) {
+    switch (cursor) {
+        case TPlanCursor::Arrow:
+            view->setCursor(Qt::ArrowCursor);
+            break;
+        case TPlanCursor::Hand:
+            view->setCursor(Qt::PointingHandCursor);
+            break;
+        case TPlanCursor::Sizing:
+            view->setCursor(Qt::SizeAllCursor);
+            break;
+        case TPlanCursor::Cross:
+            view->setCursor(Qt::CrossCursor);
+            break;
+    }
+}
+
+void TPlanEditForm::TParts::ShowPositionInfo(const std::string& elementName, const std::string& elementInfo) {
+    if (active && shared.positionInfo != nullptr) {
+        shared.positionInfo->SetElementTexts(elementName, elementInfo);
+    }
+}
+
+void TPlanEditForm::TParts::ShowMousePosition(const std::string& text) {
+    if (active && shared.positionInfo != nullptr) {
+        shared.positionInfo->SetMousePosText(text);
+    }
+}
+
+void TPlanEditForm::TParts::ShowReferenceLines(const std::vector<TReferenceLine>& lines) {
+    if (!active || shared.positionInfo == nullptr) {
+        return;
+    }
+    std::vector<TPositionRefLine> refLines;
+    refLines.reserve(lines.size());
+    for (const TReferenceLine& line : lines) {
+        refLines.push_back({line.text, line.color});
+    }
+    shared.positionInfo->SetReferenceLines(refLines);
+}
+
+bool TPlanEditForm::TParts::ReferenceLinesShown() {
+    return active && shared.positionInfo != nullptr && shared.positionInfo->ReferenceLinesShown();
+}
+
+void TPlanEditForm::TParts::FillPieceList(const std::vector<TPieceListItem>& items) {
+    if (!active || shared.pieceList == nullptr) {
+        return;
+    }
+    shared.pieceList->ClearPieces();
+    for (const TPieceListItem& item : items) {
+        shared.pieceList->AddPiece(item.pieceName, item.moduleName);
+    }
+}
+
+void TPlanEditForm::TParts::SelectInPieceList(const std::string& moduleName, const std::string& pieceName) {
+    if (active && shared.pieceList != nullptr) {
+        shared.pieceList->SelectElement(moduleName, pieceName);
+    }
+}
+
+void TPlanEditForm::TParts::PressKindButton(int kind) {
+    if (shared.pressKindButton) {
+        shared.pressKindButton(kind);
+    }
+}
+
+void TPlanEditForm::TParts::PiecePreviewChanged() {
+    UpdatePieceLabels();
+    if (shared.previewBox != nullptr) {
+        shared.previewBox->update();
+    }
+    if (shared.statusBar != nullptr) {
+        shared.statusBar->update();
+    }
+    strip->update();
+}
+
+void TPlanEditForm::TParts::UpdatePieceLabels() {
+    if (!active) {
+        return;
+    }
+    const bool hasPiece = logic.CurrentPiece() != nullptr;
+    const TPieceStatus status = hasPiece ? logic.PieceStatus() : TPieceStatus{};
+    if (shared.typeLabel != nullptr) {
+        shared.typeLabel->setText(QString::fromStdString(status.firstLine));
+    }
+    if (shared.infoLabel != nullptr) {
+        shared.infoLabel->setText(QString::fromStdString(status.secondLine));
+    }
+}
+
+void TPlanEditForm::TParts::QuickPickChanged() {
+    strip->update();
+}
+
+void TPlanEditForm::TParts::ScrollPositionsChanged(int x, int y) {
+    const QSignalBlocker hBlock(hScroll);
+    const QSignalBlocker vBlock(vScroll);
+    hScroll->setValue(x);
+    vScroll->setValue(y);
+}
+
+void TPlanEditForm::TParts::PlanStateChanged() {
+    const QString name = QString::fromStdString(logic.GetFileName());
+    form.setWindowTitle((name.isEmpty() ? QStringLiteral("Plan") : name) + QStringLiteral("[*]"));
+    form.setWindowModified(logic.Editor().IsModified());
+    UpdateSharedControls();
+    if (shared.overviewBox != nullptr) {
+        shared.overviewBox->update();
+    }
+    if (shared.stateChanged) {
+        shared.stateChanged(&form);
+    }
+}
+
+void TPlanEditForm::TParts::UpdateSharedControls() {
+    if (!active) {
+        return;
+    }
+    if (shared.undoButton != nullptr) {
+        shared.undoButton->setEnabled(logic.Editor().CanUndo());
+    }
+    if (shared.redoButton != nullptr) {
+        shared.redoButton->setEnabled(logic.Editor().CanRedo());
+    }
+    // The 3D and cab views come with the trains; their buttons stay off.
+    if (shared.button3d != nullptr) {
+        shared.button3d->setEnabled(false);
+    }
+    if (shared.cabButton != nullptr) {
+        shared.cabButton->setEnabled(false);
+    }
+    if (shared.wireFrameButton != nullptr) {
+        shared.wireFrameButton->setChecked(logic.forceWireFrame);
+    }
+}
+
+void TPlanEditForm::TParts::InstallToolWindowCallbacks() {
+    if (shared.pieceList != nullptr) {
+        shared.pieceList->SelectCurrentElement = [this](const std::string& moduleName,
+                                                        const std::string& pieceName) {
+            logic.SelectPieceByName(moduleName, pieceName);
+        };
+        std::vector<TPieceListItem> items;
+        for (const TElement* piece : logic.PiecesOfKind(logic.currentRailType)) {
+            items.push_back({ModuleNameOfPiece(piece), piece->name});
+        }
+        FillPieceList(items);
+        if (const TElement* current = logic.CurrentPiece()) {
+            shared.pieceList->SelectElement(ModuleNameOfPiece(current), current->name);
+        }
+    }
+    if (shared.positionInfo != nullptr) {
+        // Moving the selection by the position window belongs to the element
+        // operations, which are not built yet: nothing is installed, so the
+        // window's buttons do nothing rather than pretend.
+        shared.positionInfo->reposition = nullptr;
+        shared.positionInfo->deltaMove = nullptr;
+    }
+}
+
+std::optional<std::vector<std::string>> TPlanEditForm::TParts::AskModuleNames(
+    const std::vector<std::string>& activeNames) {
+    if (!shared.chooseModules) {
+        AppLog.Add("Module selection: no module selection dialog installed");
+        return std::nullopt;
+    }
+    return shared.chooseModules(activeNames);
+}
+
+std::optional<std::string> TPlanEditForm::TParts::AskSaveFileName(const std::string& proposedName) {
+    QFileDialog dialog(&form, QStringLiteral("Plan speichern unter"), QString::fromStdString(proposedName),
+                       PlanFileFilter());
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("arf"));
+    // The program's own dialog, so that it looks and behaves the same
+    // everywhere (and tests can answer it).
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first().toStdString();
+}

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the planner and starts it. Until the planner
-# window exists, this checks the bundled plans and catalogues with planner-cli
-# and reports what it found.
+# Installs what is missing, builds the planner and starts it. Without file
+# arguments it opens the starter sample plan.
 set -euo pipefail
+
+# Plans named relative to the caller's folder must survive the change of folder.
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    -* | /*) args+=("$arg") ;;
+    *) args+=("$PWD/$arg") ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
@@ -10,20 +18,15 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 
 bin=build/release/bin
-if [ -x "$bin/planner" ]; then
-  exec "$bin/planner" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty), so the planner window cannot open."
+  echo "Run it inside a virtual display instead:"
+  echo
+  echo "  xvfb-run -a scripts/run.sh"
+  exit 1
 fi
 
-echo "The planner window is not built yet; showing the bundled data with planner-cli instead."
-status=0
-echo
-echo "Installed track catalogues:"
-"$bin/planner-cli" catalogues || status=1
-echo
-echo "Bundled plans:"
-while IFS= read -r -d '' file; do
-  "$bin/planner-cli" check "$file" || status=1
-done < <(find "$bin/Pläne" "$bin/Objects" -name '*.arf' -print0 2>/dev/null | sort -z)
-echo
-echo "Try: $bin/planner-cli --help"
-exit $status
+if [ "${#args[@]}" -eq 0 ]; then
+  args=("$bin/Pläne/Einsteiger-Oval.arf")
+fi
+exec "$bin/planner" "${args[@]}"

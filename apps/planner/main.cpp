@@ -1,0 +1,5 @@
+#include "UPlannerStart.h"
+
+int main(int argc, char** argv) {
+    return RunPlanner(argc, argv);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+// "Willkommen bei LOXEL": the assistant of the very first start. Four pages:
+// "Willkommen", then, after "Konfigurieren", "Module" and "Darstellung", and
+// "Erste Schritte", whose "Fertig" ends it.
+class TWelcomeDLG : public QDialog {
+    Q_OBJECT
+
+  public:
+    enum TPage { pgWelcome = 0, pgModules = 1, pgView = 2, pgFirstSteps = 3 };
+
+    explicit TWelcomeDLG(QWidget* parent = nullptr);
+
+    int CurrentPage() const;
+    bool OpenHelpChecked() const;
+    bool StartPlanChecked() const;
+
+    // "Weiter" on the page "Module": lets the user pick the preferred
+    // catalogues. Empty until that dialog exists; the page then only moves on.
+    std::function<void()> onChoosePreferredModules;
+
+    QPushButton* configureButton = nullptr;
+    QPushButton* welcomeNextButton = nullptr;
+    QPushButton* modulesNextButton = nullptr;
+    QPushButton* skipButton = nullptr;
+    QPushButton* viewNextButton = nullptr;
+    QPushButton* finishButton = nullptr;
+    QRadioButton* viewButtons[4] = {};
+    QCheckBox* openHelpBox = nullptr;
+    QCheckBox* startPlanBox = nullptr;
+
+  private:
+    QWidget* BuildWelcomePage();
+    QWidget* BuildModulesPage();
+    QWidget* BuildViewPage();
+    QWidget* BuildFirstStepsPage();
+    void GoTo(TPage page);
+
+    QStackedWidget* pages = nullptr;
+    QLabel* pageTitle = nullptr;
+};

@@ -20,6 +20,7 @@
 #include "Main.h"
 #include "UPaintBox.h"
 #include "UTimerSpeedButton.h"
+#include "UToolIcons.h"
 
 namespace {
 
@@ -174,7 +175,10 @@ void THauptfenster::BuildEditMenus() {
     actPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     actDelete = NewAction("DeleteItem", QStringLiteral("&Löschen"), QStringLiteral("Löschen"));
     actDelete->setShortcut(QKeySequence(Qt::Key_Delete));
-    actDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    actDelete->setIcon(DeleteIcon());
+    actCut->setIcon(CutIcon());
+    actCopy->setIcon(CopyIcon());
+    actPaste->setIcon(PasteIcon());
     actSelectionToClipboard =
         NewAction("SelectionToClipboardItem", QStringLiteral("In Windows Zwischenablage kopieren"));
     actColor = NewAction("ColorItem", QStringLiteral("&Farbe ..."));
@@ -307,16 +311,21 @@ void THauptfenster::BuildTopToolbar() {
     btnExport = NewButton(bar, "ExportButton", QStringLiteral("Export"), QStringLiteral("Export"));
     btnPrint = NewButton(bar, "PrintButton", QStringLiteral("Druck"), QStringLiteral("Print the Plan"));
     bar->addSeparator();
-    btnCut = NewButton(bar, "CutButton", QStringLiteral("Aus"), QStringLiteral("Ausschneiden"));
-    btnCopy = NewButton(bar, "CopyButton", QStringLiteral("Kop"), QStringLiteral("Kopieren"));
-    btnPaste = NewButton(bar, "PasteButton", QStringLiteral("Einf"), QStringLiteral("Einfügen"));
-    btnDelete = NewButton(bar, "DeleteButton", QStringLiteral("Lö"), QStringLiteral("Löschen"));
+    btnCut = NewButton(bar, "CutButton", QStringLiteral("Ausschneiden"), QStringLiteral("Ausschneiden"));
+    btnCut->setIcon(CutIcon());
+    btnCopy = NewButton(bar, "CopyButton", QStringLiteral("Kopieren"), QStringLiteral("Kopieren"));
+    btnCopy->setIcon(CopyIcon());
+    btnPaste = NewButton(bar, "PasteButton", QStringLiteral("Einfügen"), QStringLiteral("Einfügen"));
+    btnPaste->setIcon(PasteIcon());
+    btnDelete = NewButton(bar, "DeleteButton", QStringLiteral("Löschen"), QStringLiteral("Löschen"));
+    btnDelete->setIcon(DeleteIcon());
     btnUndo = NewButton(bar, "UndoButton", QStringLiteral("Undo"), QStringLiteral("Undo"));
     btnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     btnRedo = NewButton(bar, "RedoButton", QStringLiteral("Redo"), QStringLiteral("Redo"));
     btnRedo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     bar->addSeparator();
     btnShowAll = NewButton(bar, "ShowAllButton", QStringLiteral("Alles"), QStringLiteral("Alles anzeigen"));
+    btnShowAll->setIcon(ShowAllIcon());
     // The zoom buttons repeat while they are held.
     btnZoomIn = new TTimerSpeedButton(bar);
     btnZoomOut = new TTimerSpeedButton(bar);
@@ -332,6 +341,7 @@ void THauptfenster::BuildTopToolbar() {
         zoom.button->setText(QString::fromUtf8(zoom.caption));
         zoom.button->setToolTip(QString::fromUtf8(zoom.hint));
         zoom.button->SetTimeBtnState(TTimerSpeedButton::tbAllowTimer);
+        zoom.button->setIcon(zoom.button == btnZoomIn ? ZoomInIcon() : ZoomOutIcon());
         bar->addWidget(zoom.button);
     }
     bar->addSeparator();

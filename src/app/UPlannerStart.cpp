@@ -9,6 +9,7 @@
 #include "UApplication.h"
 #include "UCommandLine.h"
 #include "UInstanceChannel.h"
+#include "UToolIcons.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UQtMessageBoxes.h"
@@ -137,6 +138,7 @@ int RunPlanner(int argc, char** argv) {
     TLoxelApplication application(argc, argv);
     TLoxelApplication::setApplicationName(QStringLiteral("LOXEL 4 SE"));
     TLoxelApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    TLoxelApplication::setWindowIcon(PlannerIcon());
     QStringList arguments = TLoxelApplication::arguments();
     arguments.removeFirst();
 

@@ -1,12 +1,14 @@
-// Drawing a large plan in the 2D plan view: 2,000 joined track pieces (track
-// bed as triangles, rails and sleepers as lines, connector marks) redrawn
-// whole into a 1920 x 1080 raster, the way the plan window repaints after a
-// zoom or an edit. The peer is QPainter drawing the same lines and filled
-// triangles into a 16-bit QImage without anti-aliasing, on its own and
-// taking turns with the raster; the run ends with the ratios. Further cases
-// show what the plan window does most: a repaint zoomed in (most pieces
-// culled), a mouse move while dragging one piece (kept background), and a
-// click (nearest object, against the plain scan over every segment).
+// Drawing a large plan in the 2D plan view: the sample plan "Clubanlage"
+// (about 2,100 joined track pieces on two levels, each with its bed as
+// triangles and rails, sleepers and centre line as lines) redrawn whole into
+// a 1920 x 1080 raster, the way the plan window repaints after a zoom or an
+// edit. The peer is QPainter drawing the same lines and filled triangles into
+// a 16-bit QImage without anti-aliasing, on its own and taking turns with the
+// raster; the run ends with the ratios. Further cases show what the plan
+// window does most: a repaint zoomed in (most pieces culled), a mouse move
+// while dragging one piece (kept background), and a click (nearest object,
+// against the plain scan over every segment). Run from the build's bin
+// folder, where the plan lies beside the program.
 
 #include <benchmark/benchmark.h>
 
@@ -25,116 +27,32 @@
 #include <string>
 #include <vector>
 
+#include "BenchClubPlan.h"
 #include "UDefaultI3d.h"
 #include "UIntermediate.h"
+#include "UPlanScene.h"
 #include "URaster.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kRows = 40;          // parallel tracks across the plan
-constexpr int kPiecesPerRow = 50;  // 2,000 pieces in all
-constexpr double kRowDistance = 150.0;
-constexpr double kPieceLength = 230.0;
-constexpr int kStations = 8;   // cross-sections along a piece
-constexpr int kSleepers = 15;  // per piece
-constexpr double kBedHalfWidth = 22.5;
-constexpr double kRailHalfGauge = 8.25;
-constexpr double kSleeperHalfLength = 13.0;
-// Pixels per millimetre that fit the whole plan into the raster.
-constexpr double kWholePlanZoom = 0.16;
 
-constexpr int kBedColor = 0x8B7D6B;
-constexpr int kRailColor = 0x404040;
-constexpr int kSleeperColor = 0x6B4423;
-constexpr int kConnectorColor = 0xFF0000;
-
-// The centre line of a piece: start, heading (radians from +x towards +z),
-// curvature (1 / radius, 0 for a straight).
-struct TPieceFrame {
-    TVector3d start;
-    double heading = 0;
-    double curvature = 0;
-
-    TVector3d At(double s, double across) const {
-        TVector3d centre;
-        double h = heading;
-        if (curvature == 0) {
-            centre = {start.x + s * std::cos(heading), 0, start.z + s * std::sin(heading)};
-        } else {
-            h = heading + curvature * s;
-            centre = {start.x + (std::sin(h) - std::sin(heading)) / curvature, 0,
-                      start.z - (std::cos(h) - std::cos(heading)) / curvature};
-        }
-        // Left of the direction of travel.
-        return {centre.x - across * std::sin(h), 0, centre.z + across * std::cos(h)};
-    }
-    double HeadingAt(double s) const { return heading + curvature * s; }
-};
-
-void AddCrossLine(TIntermediate* obj, const TPieceFrame& f, double s, double halfLength, int color) {
-    obj->AddLine(obj->AddVertex(f.At(s, -halfLength)), obj->AddVertex(f.At(s, halfLength)), color);
-}
-
-// A connector mark: a small arrow at the end of the piece.
-void AddConnectorMark(TIntermediate* obj, const TPieceFrame& f, double s) {
-    TVertex* tip = obj->AddVertex(f.At(s, 0));
-    const double back = s == 0 ? 12.0 : s - 12.0;
-    obj->AddLine(tip, obj->AddVertex(f.At(back, 6)), kConnectorColor);
-    obj->AddLine(tip, obj->AddVertex(f.At(back, -6)), kConnectorColor);
-}
-
-void BuildPiece(TIntermediate* obj, const TPieceFrame& f, TObject* element) {
-    obj->SetElementBase(element);
-    std::vector<TVertex*> bedLeft, bedRight, railLeft, railRight;
-    for (int i = 0; i < kStations; ++i) {
-        const double s = kPieceLength * i / (kStations - 1);
-        bedLeft.push_back(obj->AddVertex(f.At(s, kBedHalfWidth)));
-        bedRight.push_back(obj->AddVertex(f.At(s, -kBedHalfWidth)));
-        railLeft.push_back(obj->AddVertex(f.At(s, kRailHalfGauge)));
-        railRight.push_back(obj->AddVertex(f.At(s, -kRailHalfGauge)));
-    }
-    for (std::size_t i = 0; i + 1 < bedLeft.size(); ++i) {
-        obj->AddTriangle(bedLeft[i], bedRight[i], bedRight[i + 1], kBedColor, false, nullptr, false);
-        obj->AddTriangle(bedLeft[i], bedRight[i + 1], bedLeft[i + 1], kBedColor, false, nullptr, false);
-    }
-    for (int i = 0; i < kSleepers; ++i) {
-        AddCrossLine(obj, f, kPieceLength * (i + 0.5) / kSleepers, kSleeperHalfLength, kSleeperColor);
-    }
-    for (std::size_t i = 0; i + 1 < railLeft.size(); ++i) {
-        obj->AddLine(railLeft[i], railLeft[i + 1], kRailColor);
-        obj->AddLine(railRight[i], railRight[i + 1], kRailColor);
-    }
-    AddConnectorMark(obj, f, 0);
-    AddConnectorMark(obj, f, kPieceLength);
-}
-
-// Rows of pieces joined end to end, wiggling through gentle curves (left,
-// right, right, left, and mirrored on every other row, so that no row drifts
-// away), spread over about 12 x 6 metres.
+// The club plan's scene as the plan view builds it, seen whole.
 struct TPlan {
-    std::vector<TObject> elements = std::vector<TObject>(kRows * kPiecesPerRow);
+    TClubPlan club = LoadClubPlan(true);
     TDefaultWorld world;
 
     TPlan() {
-        for (int r = 0; r < kRows; ++r) {
-            TPieceFrame f{{-5900.0, 0, -3000.0 + r * kRowDistance}, 0, 0};
-            for (int k = 0; k < kPiecesPerRow; ++k) {
-                const bool left = (k % 4 == 0 || k % 4 == 3) == (r % 2 == 0);
-                f.curvature = left ? 1 / 1200.0 : -1 / 1200.0;
-                TIntermediate* obj = world.CreateIntermediate();
-                BuildPiece(obj, f, &elements[static_cast<std::size_t>(r * kPiecesPerRow + k)]);
-                obj->SetLayer(0);
-                world.AddObject(obj);
-                const TVector3d end = f.At(kPieceLength, 0);
-                f = {end, f.HeadingAt(kPieceLength), 0};
-            }
-        }
+        if (club.plan != nullptr)
+            BuildPlanScene(club.plan.get(), &world);
         const TAABB box = world.GetAABB();
         centre = Vec3Scale(Vec3Add(box.a, box.b), 0.5);
+        // Pixels per millimetre that fit the whole plan into the raster.
+        wholePlanZoom = 0.95 * std::min(kWidth / std::max(box.b.x - box.a.x, 1.0),
+                                        kHeight / std::max(box.b.z - box.a.z, 1.0));
         world.SetSize(kWidth, kHeight);
-        world.SetTransform(ViewTransform(kWholePlanZoom));
+        world.SetTransform(ViewTransform(wholePlanZoom));
     }
 
     // The plan editor's matrix: centre on the plan's middle, scale by zoom.
@@ -143,11 +61,22 @@ struct TPlan {
     }
 
     TVector3d centre;
+    double wholePlanZoom = 1;
 };
 
 TPlan& Plan() {
     static TPlan plan;
     return plan;
+}
+
+// False (and the benchmark skipped) when the plan beside the program is missing.
+bool Ready(benchmark::State& state) {
+    if (Plan().club.pieces == 0) {
+        state.SkipWithError("Pläne/Clubanlage.arf beside the program could not be read");
+        return false;
+    }
+    state.counters["pieces"] = Plan().club.pieces;
+    return true;
 }
 
 void CountPrimitives(benchmark::State& state, const TDefaultWorld& world) {
@@ -163,8 +92,10 @@ void CountPrimitives(benchmark::State& state, const TDefaultWorld& world) {
 
 // The whole plan in view, redrawn from scratch.
 void BM_Raster_WholePlan(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
-    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
+    plan.world.SetTransform(plan.ViewTransform(plan.wholePlanZoom));
     for (auto _ : state) {
         plan.world.Render2d(0, false, 0, 100, 100);
         benchmark::DoNotOptimize(plan.world.image->Bits());
@@ -223,8 +154,10 @@ void DrawWithQPainter(QImage& image, const TDefaultWorld& world, const TMatrix4x
 // Arguments: the 16-bit format (0 RGB16, Qt's fastest; 1 RGB555, the
 // raster's own) and whether triangle edges are drawn as lines.
 void BM_QPainter_WholePlan(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
-    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    const TMatrix4x4 m = plan.ViewTransform(plan.wholePlanZoom);
     QImage image(kWidth, kHeight, state.range(0) == 1 ? QImage::Format_RGB555 : QImage::Format_RGB16);
     for (auto _ : state) {
         DrawWithQPainter(image, plan.world, m, state.range(1) == 1);
@@ -245,8 +178,10 @@ double ThreadCpuMs() {
 // iteration, so that both meet the same load on a shared machine; the
 // counters give each one's CPU time per picture and their ratio.
 void BM_Interleaved_RasterVsQPainter(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
-    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    const TMatrix4x4 m = plan.ViewTransform(plan.wholePlanZoom);
     plan.world.SetTransform(m);
     QImage image(kWidth, kHeight, QImage::Format_RGB16);
     double own = 0;
@@ -271,21 +206,25 @@ void BM_Interleaved_RasterVsQPainter(benchmark::State& state) {
 // Zoomed in to 1 pixel per millimetre on the plan's middle: most pieces lie
 // outside and are skipped by their box.
 void BM_Raster_ZoomedIn(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
     plan.world.SetTransform(plan.ViewTransform(1.0));
     for (auto _ : state) {
         plan.world.Render2d(0, false, 2, 100, 100);
         benchmark::DoNotOptimize(plan.world.image->Bits());
     }
-    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
+    plan.world.SetTransform(plan.ViewTransform(plan.wholePlanZoom));
 }
 
 // One mouse move while a piece is dragged: the kept background is restored
 // and only the moving piece is drawn.
 void BM_Raster_DragMove(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
     TDefaultWorld& world = plan.world;
-    world.SetTransform(plan.ViewTransform(kWholePlanZoom));
+    world.SetTransform(plan.ViewTransform(plan.wholePlanZoom));
     T3dObj* dragged = world.GetElement(world.GetNofElements() / 2);
     dragged->SetIsMoving(true);
     world.SetMoveOptimization(true);
@@ -300,8 +239,10 @@ void BM_Raster_DragMove(benchmark::State& state) {
 
 // A click on the plan: the nearest piece to a point in the middle.
 void BM_NearestObject(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
-    plan.world.SetTransform(plan.ViewTransform(kWholePlanZoom));
+    plan.world.SetTransform(plan.ViewTransform(plan.wholePlanZoom));
     TVector3d pos;
     double dist = 0;
     TObject* found = nullptr;
@@ -317,8 +258,10 @@ void BM_NearestObject(benchmark::State& state) {
 // object, which the box test in GetNearestObject avoids: the figure to
 // compare BM_NearestObject with.
 void BM_NearestObject_FullScan(benchmark::State& state) {
+    if (!Ready(state))
+        return;
     TPlan& plan = Plan();
-    const TMatrix4x4 m = plan.ViewTransform(kWholePlanZoom);
+    const TMatrix4x4 m = plan.ViewTransform(plan.wholePlanZoom);
     const double x = 13;
     const double y = -7;
     for (auto _ : state) {

@@ -2,106 +2,26 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <random>
+
+#include "UPlanScene.h"
 
 namespace {
 
-constexpr double kBoardWidth = 12000.0;  // along x
-constexpr double kBoardDepth = 6000.0;   // along z
-constexpr int kRows = 40;                // parallel tracks
-constexpr int kPiecesPerRow = 50;        // 2,000 pieces in all
-constexpr double kRowDistance = 140.0;
-constexpr double kPieceLength = 230.0;
-constexpr double kCurveRadius = 1200.0;
-constexpr double kDegree = 3.14159265358979323846 / 180;
-// Track of 17 mm gauge on a 40 mm bed, sleepers as the track drawing makes them.
-constexpr double kBedHalfWidth = 20.0;
-constexpr double kRailHalfGauge = 8.5;
-constexpr double kSleeperSpacing = 8.5;
-constexpr double kSleeperWidth = 17.0 / 6;
-constexpr double kSleeperHalfLength = (17.0 + 40.0) / 4;
+// The baseboard reaches this far beyond the track all round.
+constexpr double kBoardMargin = 400.0;
 constexpr int kBuildings = 150;
 constexpr int kTrees = 400;
 
 constexpr int kBoardColor = 0x55AA55;
-constexpr int kBedColor = 0xAACCDD;
-constexpr int kSleeperColor = 0xAA1111;
-constexpr int kRailColor = 0x404040;
 constexpr int kRoofColor = 0x884422;
-
-// The centre line of a piece: start, heading (radians from +x towards +z) and
-// curvature (1 / radius, 0 for a straight).
-struct TPieceFrame {
-    TVector3d start;
-    double heading = 0;
-    double curvature = 0;
-
-    double HeadingAt(double s) const { return heading + curvature * s; }
-
-    // The point `across` to the left of the centre line after s, at height y.
-    TVector3d At(double s, double across, double y) const {
-        const double h = HeadingAt(s);
-        TVector3d centre;
-        if (curvature == 0) {
-            centre = {start.x + s * std::cos(heading), 0, start.z + s * std::sin(heading)};
-        } else {
-            centre = {start.x + (std::sin(h) - std::sin(heading)) / curvature, 0,
-                      start.z - (std::cos(h) - std::cos(heading)) / curvature};
-        }
-        return {centre.x - across * std::sin(h), y, centre.z + across * std::cos(h)};
-    }
-};
-
-// Straights in one piece, curves sampled every degree like the track drawing.
-int StationsOf(const TPieceFrame& f) {
-    if (f.curvature == 0) {
-        return 2;
-    }
-    return static_cast<int>(std::ceil(kPieceLength * std::fabs(f.curvature) / kDegree)) + 1;
-}
 
 void AddStrip(T3dObj* obj, const std::vector<TVertex*>& left, const std::vector<TVertex*>& right, int color) {
     for (std::size_t i = 0; i + 1 < left.size(); ++i) {
         obj->AddTriangle(left[i], right[i], right[i + 1], color, false, nullptr, false);
         obj->AddTriangle(left[i], right[i + 1], left[i + 1], color, false, nullptr, false);
     }
-}
-
-void AddPolyline(T3dObj* obj, const std::vector<TVertex*>& points, int color) {
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        obj->AddLine(points[i], points[i + 1], color);
-    }
-}
-
-void AddSleepers(T3dObj* obj, const TPieceFrame& f) {
-    for (double d = kSleeperWidth; d < kPieceLength; d += kSleeperSpacing) {
-        TVertex* a = obj->AddVertex(f.At(d - kSleeperWidth / 2, kSleeperHalfLength, 3));
-        TVertex* b = obj->AddVertex(f.At(d - kSleeperWidth / 2, -kSleeperHalfLength, 3));
-        TVertex* c = obj->AddVertex(f.At(d + kSleeperWidth / 2, -kSleeperHalfLength, 3));
-        TVertex* e = obj->AddVertex(f.At(d + kSleeperWidth / 2, kSleeperHalfLength, 3));
-        obj->AddTriangle(a, b, c, kSleeperColor, false, nullptr, false);
-        obj->AddTriangle(a, c, e, kSleeperColor, false, nullptr, false);
-    }
-}
-
-void BuildPiece(T3dObj* obj, const TPieceFrame& f) {
-    const int stations = StationsOf(f);
-    std::vector<TVertex*> bedLeft, bedRight, edgeLeft, edgeRight, railLeft, railRight;
-    for (int i = 0; i < stations; ++i) {
-        const double s = kPieceLength * i / (stations - 1);
-        bedLeft.push_back(obj->AddVertex(f.At(s, kBedHalfWidth, 2)));
-        bedRight.push_back(obj->AddVertex(f.At(s, -kBedHalfWidth, 2)));
-        edgeLeft.push_back(obj->AddVertex(f.At(s, kBedHalfWidth, 4)));
-        edgeRight.push_back(obj->AddVertex(f.At(s, -kBedHalfWidth, 4)));
-        railLeft.push_back(obj->AddVertex(f.At(s, kRailHalfGauge, 4)));
-        railRight.push_back(obj->AddVertex(f.At(s, -kRailHalfGauge, 4)));
-    }
-    AddStrip(obj, bedLeft, bedRight, kBedColor);
-    AddSleepers(obj, f);
-    AddPolyline(obj, edgeLeft, kRailColor);
-    AddPolyline(obj, edgeRight, kRailColor);
-    AddPolyline(obj, railLeft, kRailColor);
-    AddPolyline(obj, railRight, kRailColor);
 }
 
 // Brick-red walls with lighter mortar lines.
@@ -131,13 +51,19 @@ void PaintTree(TImage& image) {
 }  // namespace
 
 TBenchLayout3d::TBenchLayout3d(int width, int height)
-    : wallTexture(BGR555, 64, 64), treeTexture(BGR555, 64, 64) {
+    : club(LoadClubPlan(true)), wallTexture(BGR555, 64, 64), treeTexture(BGR555, 64, 64) {
     PaintWall(wallTexture);
     PaintTree(treeTexture);
+    AddPlan();
     AddBaseboard();
-    AddTrack();
     AddBuildings();
     AddTrees();
+    for (int i = 0; i < world.GetNofElements(); ++i) {
+        const T3dObj* obj = world.GetElement(i);
+        triangles += obj->GetNofTriangles();
+        lines += obj->GetNofLines();
+        vertices += obj->GetNofVertices();
+    }
     world.SetSize(width, height);
     world.SetMode(true);
     LookAtWholeLayout();
@@ -150,11 +76,18 @@ T3dObj* TBenchLayout3d::NewObject() {
     return obj;
 }
 
-void TBenchLayout3d::AddObject(T3dObj* obj) {
-    triangles += obj->GetNofTriangles();
-    lines += obj->GetNofLines();
-    vertices += obj->GetNofVertices();
-    world.AddObject(obj);
+// The track and scenery of the plan as the 3D view converts them; the
+// baseboard spans the ground plan of all of it.
+void TBenchLayout3d::AddPlan() {
+    if (club.plan != nullptr)
+        BuildPlanScene(club.plan.get(), &world);
+    else
+        std::cerr << "Pläne/Clubanlage.arf beside the program could not be read: the layout has no track\n";
+    board = world.GetAABB();
+    if (board.empty)
+        board = {false, {0, 0, 0}, {1, 0, 1}};
+    board.a = Vec3Sub(board.a, {kBoardMargin, 0, kBoardMargin});
+    board.b = Vec3Add(board.b, {kBoardMargin, 0, kBoardMargin});
 }
 
 void TBenchLayout3d::AddBaseboard() {
@@ -164,37 +97,20 @@ void TBenchLayout3d::AddBaseboard() {
     std::vector<std::vector<TVertex*>> grid(kRowsOfTiles + 1);
     for (int r = 0; r <= kRowsOfTiles; ++r) {
         for (int c = 0; c <= kColumns; ++c) {
-            grid[r].push_back(
-                obj->AddVertex({kBoardWidth * c / kColumns, 0, kBoardDepth * r / kRowsOfTiles}));
+            grid[r].push_back(obj->AddVertex({board.a.x + (board.b.x - board.a.x) * c / kColumns, -1,
+                                              board.a.z + (board.b.z - board.a.z) * r / kRowsOfTiles}));
         }
     }
     for (int r = 0; r < kRowsOfTiles; ++r) {
         AddStrip(obj, grid[r + 1], grid[r], kBoardColor);
     }
-    AddObject(obj);
-}
-
-// Rows of pieces joined end to end, wiggling through gentle left and right
-// curves.
-void TBenchLayout3d::AddTrack() {
-    for (int r = 0; r < kRows; ++r) {
-        TPieceFrame f{{150.0, 0, 250.0 + r * kRowDistance}, 0, 0};
-        for (int k = 0; k < kPiecesPerRow; ++k) {
-            const int kind = (r + k) % 4;
-            f.curvature = kind == 1 ? 1 / kCurveRadius : (kind == 3 ? -1 / kCurveRadius : 0);
-            T3dObj* obj = NewObject();
-            BuildPiece(obj, f);
-            AddObject(obj);
-            const TVector3d end = f.At(kPieceLength, 0, 0);
-            f = {end, f.HeadingAt(kPieceLength), 0};
-        }
-    }
+    world.AddObject(obj);
 }
 
 void TBenchLayout3d::AddBuildings() {
     std::mt19937 random(7);
-    std::uniform_real_distribution<double> x(200, kBoardWidth - 400);
-    std::uniform_real_distribution<double> z(200, kBoardDepth - 300);
+    std::uniform_real_distribution<double> x(board.a.x + 200, board.b.x - 400);
+    std::uniform_real_distribution<double> z(board.a.z + 200, board.b.z - 300);
     constexpr double kLength = 150;
     constexpr double kDepth = 100;
     constexpr double kHeight = 120;
@@ -226,14 +142,14 @@ void TBenchLayout3d::AddBuildings() {
         }
         obj->AddTriangle(roof[0], roof[3], roof[2], kRoofColor, true, nullptr, false);
         obj->AddTriangle(roof[0], roof[2], roof[1], kRoofColor, true, nullptr, false);
-        AddObject(obj);
+        world.AddObject(obj);
     }
 }
 
 void TBenchLayout3d::AddTrees() {
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> x(100, kBoardWidth - 100);
-    std::uniform_real_distribution<double> z(100, kBoardDepth - 100);
+    std::uniform_real_distribution<double> x(board.a.x + 100, board.b.x - 100);
+    std::uniform_real_distribution<double> z(board.a.z + 100, board.b.z - 100);
     constexpr double kHalfWidth = 30;
     constexpr double kHeight = 120;
     for (int i = 0; i < kTrees; ++i) {
@@ -253,7 +169,7 @@ void TBenchLayout3d::AddTrees() {
             obj->AddTriangle(a, b, c, 0, false, tex, true);
             obj->AddTriangle(a, c, d, 0, false, tex, true);
         }
-        AddObject(obj);
+        world.AddObject(obj);
     }
 }
 
@@ -263,12 +179,16 @@ void TBenchLayout3d::LookFrom(const TVector3d& pos, const TVector3d& target) {
     world.SetCamera(pos, view, Vec3Cross(view, right));
 }
 
+// From above and before the front edge of the baseboard, at a distance
+// that grows with the board's length, so that all of it is in view.
 void TBenchLayout3d::LookAtWholeLayout() {
-    LookFrom({kBoardWidth / 2, 5000, -4000}, {kBoardWidth / 2, 0, kBoardDepth / 2});
+    const double length = board.b.x - board.a.x;
+    const TVector3d middle = Vec3Scale(Vec3Add(board.a, board.b), 0.5);
+    LookFrom({middle.x, 0.45 * length, board.a.z - 0.35 * length}, {middle.x, 0, middle.z});
 }
 
+// The club plan's inner main line starts at the origin and runs east along
+// the ground level's through station.
 void TBenchLayout3d::LookFromCab() {
-    // The start of a row, where its first piece runs straight along x.
-    const double row = 250.0 + 20 * kRowDistance;
-    LookFrom({160, 45, row}, {6000, 45, row});
+    LookFrom({10, 45, 0}, {6000, 45, 0});
 }

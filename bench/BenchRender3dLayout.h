@@ -3,14 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "BenchClubPlan.h"
 #include "UDefaultI3d.h"
 #include "URaster.h"
 
-// A model railway layout for the 3D benchmarks, built straight into scene
-// objects the way the track and scenery elements convert themselves: a
-// 12 x 6 metre baseboard carrying 2,000 track pieces (straights and curves
-// with a filled bed, sleepers as triangles, rails and bed edges as lines),
-// textured buildings and trees with transparent texels.
+// A model railway layout for the 3D benchmarks: the sample plan "Clubanlage"
+// (about 2,100 track pieces on two levels, each with a filled bed, sleepers,
+// rails and centre line) converted into scene objects as the 3D view does, on
+// a baseboard with textured buildings and trees with transparent texels
+// scattered over it.
 class TBenchLayout3d {
   public:
     TBenchLayout3d(int width, int height);
@@ -24,11 +25,15 @@ class TBenchLayout3d {
     // near plane.
     void LookFromCab();
 
+    // False when the plan beside the program could not be read.
+    bool HasPlan() const { return club.pieces > 0; }
+    int NofPieces() const { return club.pieces; }
     int NofTriangles() const { return triangles; }
     int NofLines() const { return lines; }
     int NofVertices() const { return vertices; }
 
-    // The textures outlive the world, whose objects refer to them.
+    // The plan and the textures outlive the world, whose objects refer to them.
+    TClubPlan club;
     TImage wallTexture;
     TImage treeTexture;
     std::vector<std::unique_ptr<TObject>> elements;
@@ -36,12 +41,13 @@ class TBenchLayout3d {
 
   private:
     void AddBaseboard();
-    void AddTrack();
+    void AddPlan();
     void AddBuildings();
     void AddTrees();
     T3dObj* NewObject();
-    void AddObject(T3dObj* obj);
 
+    // The baseboard under the plan, in plan coordinates.
+    TAABB board;
     int triangles = 0;
     int lines = 0;
     int vertices = 0;

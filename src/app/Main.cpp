@@ -56,8 +56,16 @@ THauptfenster::THauptfenster(const QStringList& arguments, QWidget* parent)
 
     // The shared tool windows float beside the plans; they exist once for
     // the whole program.
+    // A tool window that never had a place of its own would open in the
+    // desktop's corner, over the menus; it first opens beside the plan.
+    const bool pieceListPlaced = LocalRegistry->IndexOfName("ElementListDLG.Left") >= 0;
+    const bool positionInfoPlaced = LocalRegistry->IndexOfName("PositionInfoDLG.Left") >= 0;
     pieceList = new TElementlistDLG(this);
     positionInfo = new TPositionInfoDlg(this);
+    if (!pieceListPlaced)
+        toolWindowsToPlace.insert(pieceList);
+    if (!positionInfoPlaced)
+        toolWindowsToPlace.insert(positionInfo);
 
     recentFiles = new TRecentFiles(this);
     recentFiles->fOnItemClick = [this](const QString& fileName) { OpenFileByExtension(fileName); };

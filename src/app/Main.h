@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -130,6 +131,7 @@ class THauptfenster : public QMainWindow {
     void SetView(int view);
     void ToggleViewSetting(const char* settingName, bool on);
     void ToggleToolWindow(QWidget* window, bool show);
+    void PlaceBesidePlans(QWidget& window);
     void OverviewPress(QMouseEvent* event);
     void OverviewMove(QMouseEvent* event);
     void PaintStatus(QPainter& painter);
@@ -155,6 +157,8 @@ class THauptfenster : public QMainWindow {
     // Controls.
     QMdiArea* mdiArea = nullptr;
     QTimer* fileTimer = nullptr;
+    // Tool windows without a stored place; placed beside the plans when first shown.
+    QSet<QWidget*> toolWindowsToPlace;
     TRecentFiles* recentFiles = nullptr;
     TElementlistDLG* pieceList = nullptr;
     TPositionInfoDlg* positionInfo = nullptr;

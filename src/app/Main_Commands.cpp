@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "AboutDLG.h"
@@ -28,6 +29,7 @@
 #include "UFileFilter.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
+#include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
@@ -226,6 +228,9 @@ TPlanEditForm* THauptfenster::CreatePlanWindow() {
     };
     shared.mainByeBye = [this](TPlanEditForm* form) { MainByeBye(form); };
     shared.stateChanged = [this](TPlanEditForm* form) { PlanStateChanged(form); };
+    shared.chooseModules = [this](const std::vector<std::string>& active) {
+        return ChooseModulesWithDialog(this, active);
+    };
 
     auto* form = new TPlanEditForm(shared);
     QMdiSubWindow* subWindow = mdiArea->addSubWindow(form);
@@ -476,11 +481,28 @@ void THauptfenster::ToggleViewSetting(const char* settingName, bool on) {
 
 void THauptfenster::ToggleToolWindow(QWidget* window, bool show) {
     if (show) {
+        if (toolWindowsToPlace.remove(window))
+            PlaceBesidePlans(*window);
         window->show();
         window->raise();
     } else if (window->isVisible()) {
         window->hide();
     }
+}
+
+// The piece list opens at the right edge of the plan area, the position
+// window below it, both inside the main window so they never cover its menus.
+void THauptfenster::PlaceBesidePlans(QWidget& window) {
+    constexpr int kMargin = 24;
+    const QRect area(mdiArea->mapToGlobal(QPoint(0, 0)), mdiArea->size());
+    // A window never shown has no laid-out size yet; its size hint is what
+    // it will get.
+    const QSize size = window.size().expandedTo(window.sizeHint());
+    const int x = std::max(area.left(), area.right() - size.width() - kMargin);
+    int y = area.top() + kMargin;
+    if (&window == positionInfo)
+        y += pieceList->size().height() + kMargin;
+    window.move(x, std::min(y, std::max(area.top(), area.bottom() - size.height())));
 }
 
 // ---- Overview and status ----

@@ -9,13 +9,13 @@
 #include "UApplication.h"
 #include "UCommandLine.h"
 #include "UInstanceChannel.h"
-#include "UToolIcons.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UQtMessageBoxes.h"
 #include "URegisterElements.h"
 #include "USettings.h"
 #include "USingleInstance.h"
+#include "UToolIcons.h"
 #include "UTransAssiWindow.h"
 
 namespace {

@@ -1,31 +1,22 @@
 #include "USamplePlans.h"
 
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <ostream>
 
 #include "UCliCatalogue.h"
+#include "UClubLayout.h"
 #include "UElements.h"
 #include "UModelEditor.h"
 #include "UTrackLayer.h"
+#include "UTrackPieces.h"
 
 namespace {
 
-const std::string kModule = "Piko A track";
-
-// Piece numbers of the catalogue.
-const std::string kStraight = "55200";      // kStraightLength
-const std::string kStraightFit = "55201";   // 230.93 mm: switch plus this is two switch lengths
-const std::string kSwitchLeft = "55220";    // diverging 15 degrees to the left at "c"
-const std::string kSwitchRight = "55221";   // diverging 15 degrees to the right at "c"
-const std::string kCounterCurve = "55219";  // R9 15 degrees, turns right from "a"
-
-// A switch's diverging route followed by the counter-curve ends one track
-// spacing beside the straight route, level with a switch plus kStraightFit.
-// Curves entered at "a" turn away from the left switch's diverging side, so
-// along a loop laid from "a" to "b" that side is always the outside.
+// An oval laid from "a" to "b" has its outside on the left, where both its
+// station and its yard fan out.
 struct TLoopDesign {
     std::string curve;     // 30 degree curve of the two half circles
     int stationTracks;     // tracks of the station on the front side, the main line included
@@ -37,96 +28,28 @@ struct TLoopDesign {
 };
 
 constexpr int kCurvesPerHalfCircle = 6;
-constexpr double kStraightLength = 239.07;  // mm
-
-// A pair of straights as long as a switch with its fitting straight.
-TTrackEnd LayPairs(TTrackLayer& layer, TTrackEnd end, int pairs) {
-    for (int i = 0; i < pairs; ++i) {
-        end = layer.Attach(end, kStraight, "a", "b");
-        end = layer.Attach(end, kStraightFit, "a", "b");
-    }
-    return end;
-}
-
-TTrackEnd LayStraights(TTrackLayer& layer, TTrackEnd end, int count) {
-    for (int i = 0; i < count; ++i) end = layer.Attach(end, kStraight, "a", "b");
-    return end;
-}
-
-TTrackEnd LayHalfCircle(TTrackLayer& layer, TTrackEnd end, const std::string& curve) {
-    for (int i = 0; i < kCurvesPerHalfCircle; ++i) end = layer.Attach(end, curve, "a", "b");
-    return end;
-}
-
-// The entry switch ladder of track `track` of a fan of `tracks` parallel
-// tracks: a left switch whose diverging end starts the next track outwards,
-// then straights up to where the outermost track begins. The diverging end
-// goes to branch.
-TTrackEnd LayEntryLadder(TTrackLayer& layer, TTrackEnd end, int track, int tracks, TTrackEnd& branch) {
-    if (track + 1 >= tracks)
-        return end;
-    end = layer.Attach(end, kSwitchLeft, "a", "b");
-    branch = TTrackLayer::Other(end, "c");
-    end = layer.Attach(end, kStraightFit, "a", "b");
-    return LayPairs(layer, end, tracks - 2 - track);
-}
-
-// The mirror image at the far end of the station: a right switch laid
-// backwards, whose diverging end the next track outwards reaches with its
-// counter-curve and is joined to when it gets there.
-TTrackEnd LayExitLadder(TTrackLayer& layer, TTrackEnd end, int track, int tracks) {
-    if (track + 1 >= tracks)
-        return end;
-    end = LayPairs(layer, end, tracks - 2 - track);
-    end = layer.Attach(end, kStraightFit, "a", "b");
-    return layer.Attach(end, kSwitchRight, "b", "a");
-}
-
-// The outer tracks of the station, each from the diverging end of the track
-// inside it back to the exit switch of that track.
-void LayStationTracks(TTrackLayer& layer, const TLoopDesign& d, TTrackEnd branch) {
-    for (int track = 1; track < d.stationTracks; ++track) {
-        TTrackEnd end = layer.Attach(branch, kCounterCurve, "a", "b");
-        end = LayEntryLadder(layer, end, track, d.stationTracks, branch);
-        end = LayStraights(layer, end, d.stationStraights);
-        end = LayExitLadder(layer, end, track, d.stationTracks);
-        layer.Attach(end, kCounterCurve, "a", "b");
-    }
-}
-
-// Dead-end tracks of the yard, fanned out from the main line; the buffer end
-// of the outermost one.
-TTrackEnd LayYardTracks(TTrackLayer& layer, const TLoopDesign& d, TTrackEnd branch) {
-    TTrackEnd end;
-    for (int track = 1; track < d.yardTracks; ++track) {
-        end = layer.Attach(branch, kCounterCurve, "a", "b");
-        end = LayEntryLadder(layer, end, track, d.yardTracks, branch);
-        end = LayStraights(layer, end, d.yardStraights);
-    }
-    return end;
-}
 
 // An oval with the station on the front side and the yard on the back side;
 // the back side is as long as the front, so the second half circle ends on
 // the first piece, where the insertion joins it and closes the loop. Returns
-// the buffer end of the outermost yard track.
-TTrackEnd LayLoop(TTrackLayer& layer, const TLoopDesign& d) {
-    TTrackEnd stationBranch;
-    TTrackEnd yardBranch;
-    const TTrackEnd first = layer.Start(kSwitchLeft, "a", "b", d.origin, d.heading);
+// the free end of the outermost yard track.
+TLaidEnd LayLoop(TTrackLayer& layer, const TLoopDesign& d) {
+    TLaidEnd stationBranch;
+    TLaidEnd yardBranch;
+    const TLaidEnd first = layer.Start(kSwitchLeft, "a", "b", d.origin, d.heading);
     stationBranch = TTrackLayer::Other(first, "c");
-    TTrackEnd end = layer.Attach(first, kStraightFit, "a", "b");
+    TLaidEnd end = layer.Attach(first, kStraightFit, "a", "b");
     end = LayPairs(layer, end, d.stationTracks - 2);
     end = LayStraights(layer, end, d.stationStraights);
-    end = LayExitLadder(layer, end, 0, d.stationTracks);
-    end = LayHalfCircle(layer, end, d.curve);
-    end = LayEntryLadder(layer, end, 0, d.yardTracks, yardBranch);
+    end = LayExitLadder(layer, end, kLeftSide, 0, d.stationTracks);
+    end = LayCurves(layer, end, d.curve, kCurvesPerHalfCircle);
+    end = LayEntryLadder(layer, end, kLeftSide, 0, d.yardTracks, yardBranch);
     // Station and yard ladders are each (tracks - 1) switch pairs long.
     end = LayPairs(layer, end, 2 * (d.stationTracks - 1) - (d.yardTracks - 1));
     end = LayStraights(layer, end, d.stationStraights);
-    LayHalfCircle(layer, end, d.curve);
-    LayStationTracks(layer, d, stationBranch);
-    return LayYardTracks(layer, d, yardBranch);
+    LayCurves(layer, end, d.curve, kCurvesPerHalfCircle);
+    LayStationTracks(layer, stationBranch, kLeftSide, d.stationTracks, d.stationStraights);
+    return LayYardTracks(layer, yardBranch, kLeftSide, d.yardTracks, d.yardStraights);
 }
 
 // ------------------------------------------------------------------ scenery
@@ -144,8 +67,7 @@ std::string Pos(const TVector3d& p) {
 }
 
 // A name label, a few firs and a building on the scenery layer, inserted as
-// one edit like pasted elements. at lies inside the first loop: its half
-// circles are at least 720 mm across, so everything here stays clear of track.
+// one edit like pasted elements, at a place clear of the track.
 void AddScenery(TModelEditor& editor, const std::string& title, const TVector3d& at) {
     std::unique_ptr<TElement> container(CreateElement("Base"));
     container->EndUpdate();
@@ -187,15 +109,6 @@ void AddLayers(TModelEditor& editor) {
 // ------------------------------------------------------------------ plans
 
 const TVector3d kEast{1, 0, 0};
-const TVector3d kWest{-1, 0, 0};
-
-constexpr double kUpperLevel = 100;  // mm above the ground level
-constexpr int kRampStraights = 17;   // 4.06 m of straights: a 2.5 % gradient
-// The club's loops stand in a grid wide enough for the largest curves with
-// station and yard beside them; the upper rows are shifted half a row, so
-// they stand over the gaps as much as over the loops below.
-constexpr double kColumnSpacing = 8000;
-constexpr double kRowSpacing = 2600;
 
 void LayStarter(TTrackLayer& layer) {
     LayLoop(layer, {"55211", 2, 3, 3, 1, {0, 0, 0}, kEast});
@@ -205,52 +118,18 @@ void LayStation(TTrackLayer& layer) {
     LayLoop(layer, {"55212", 6, 6, 7, 5, {0, 0, 0}, kEast});
 }
 
-// A gradient of straights from a buffer end westwards up to the upper level;
-// the free end at its top.
-TTrackEnd LayRamp(TTrackLayer& layer, const TTrackEnd& foot) {
-    const double length = kRampStraights * kStraightLength;
-    const double sine = kUpperLevel / length;
-    const double cosine = std::sqrt(1 - sine * sine);
-    TTrackEnd end =
-        layer.Start(kStraight, "a", "b", layer.PositionOf(foot), {-cosine, sine, 0}, {sine, cosine, 0});
-    return LayStraights(layer, end, kRampStraights - 1);
-}
-
-// Club layout: rows of large loops on the ground level and on a second level
-// 100 mm above, each loop with its own station and yard. The outermost yard
-// track of the first ground loop climbs to an extra upper loop, turned round
-// so that its own outermost yard track ends at the top of the gradient and
-// is joined there.
-void LayClub(TTrackLayer& layer) {
-    const char* const kCurves[] = {"55212", "55213", "55214"};
-    TTrackEnd foot;
-    for (int level = 0; level < 2; ++level) {
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 2; ++column) {
-                const TVector3d origin{kColumnSpacing * column, kUpperLevel * level,
-                                       kRowSpacing * (row + 0.5 * level)};
-                const TTrackEnd yardEnd =
-                    LayLoop(layer, {kCurves[(row + level) % 3], 6, 6, 7, 5, origin, kEast});
-                if (level == 0 && row == 0 && column == 0)
-                    foot = yardEnd;
-            }
-        }
-    }
-    const TVector3d footPos = layer.PositionOf(foot);
-    const TVector3d top = layer.PositionOf(LayRamp(layer, foot));
-    // Turned round, the loop's yard end lies as far before its origin as the
-    // first loop's lies after its own.
-    LayLoop(layer, {kCurves[0], 6, 6, 7, 5, {top.x + footPos.x, kUpperLevel, top.z + footPos.z}, kWest});
-}
-
-void LayPlan(const std::string& fileName, TTrackLayer& layer) {
+// Lays the track of a plan; returns where its scenery goes, inside the
+// first loop and clear of the track.
+TVector3d LayPlan(const std::string& fileName, TTrackLayer& layer) {
     if (fileName == "Einsteiger-Oval.arf") {
         LayStarter(layer);
     } else if (fileName == "Bahnhof-mit-Gueterbahnhof.arf") {
         LayStation(layer);
     } else {
-        LayClub(layer);
+        LayClubLayout(layer);
+        return kClubSceneryPosition;
     }
+    return {300, 0, -300};
 }
 
 int CountReferences(const TElement* root) {
@@ -263,10 +142,13 @@ bool WritePlan(const TSamplePlan& plan, const std::filesystem::path& folder, std
     TModelEditor editor;
     // Snapshots only serve undo, which a generated plan never needs.
     editor.autoSnapshotEntries = 0;
+    // Joined as the plan window joins by default: within one degree, so a
+    // gradient's joints are joined only where its pitch eases in.
+    editor.SetAngTol(std::numbers::pi / 180);
     AddLayers(editor);
-    TTrackLayer layer(editor, kModule);
-    LayPlan(plan.fileName, layer);
-    AddScenery(editor, plan.title, {300, 0, -300});
+    TTrackLayer layer(editor, kPikoModule);
+    const TVector3d sceneryAt = LayPlan(plan.fileName, layer);
+    AddScenery(editor, plan.title, sceneryAt);
     editor.ClearSelection();
     const std::filesystem::path file = folder / plan.fileName;
     // Saving keeps a replaced file as ".bak"; the folder gets just the plans.

@@ -1,5 +1,6 @@
 #include "UTrackLayer.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -48,9 +49,9 @@ TElement* TTrackLayer::Accept() {
     return editor.GetSelection()[0];
 }
 
-TTrackEnd TTrackLayer::Start(const std::string& piece, const std::string& inConnector,
-                             const std::string& outConnector, const TVector3d& pos, const TVector3d& heading,
-                             const TVector3d& up) {
+TLaidEnd TTrackLayer::Start(const std::string& piece, const std::string& inConnector,
+                            const std::string& outConnector, const TVector3d& pos, const TVector3d& heading,
+                            const TVector3d& up) {
     // Without a selection the piece is placed freely at the pointer.
     editor.ClearSelection();
     insertion.insDir = heading;
@@ -61,8 +62,8 @@ TTrackEnd TTrackLayer::Start(const std::string& piece, const std::string& inConn
     return {Accept(), outConnector};
 }
 
-TTrackEnd TTrackLayer::Attach(const TTrackEnd& from, const std::string& piece, const std::string& inConnector,
-                              const std::string& outConnector) {
+TLaidEnd TTrackLayer::Attach(const TLaidEnd& from, const std::string& piece, const std::string& inConnector,
+                             const std::string& outConnector) {
     // With only the neighbour selected the insertion offers just its free
     // connectors; the wanted one is picked by name.
     editor.ClearSelection();
@@ -83,10 +84,32 @@ TTrackEnd TTrackLayer::Attach(const TTrackEnd& from, const std::string& piece, c
     return {Accept(), outConnector};
 }
 
-TVector3d TTrackLayer::PositionOf(const TTrackEnd& end) const {
-    for (const TPosDir& p : editor.GetConnectorPoints(true, nullptr, nullptr, false, false, false)) {
+TLaidEnd TTrackLayer::AttachPitched(const TLaidEnd& from, const std::string& piece,
+                                    const std::string& inConnector, const std::string& outConnector,
+                                    double pitch, std::optional<double> level) {
+    const TPosDir& end = FreeConnector(from);
+    const TVector3d flat{end.dir.x, 0, end.dir.z};
+    if (Vec3Length(flat) < 1e-9) {
+        throw std::runtime_error("connector " + from.connector + " of " + from.piece->name +
+                                 " points upright");
+    }
+    const TVector3d heading = Vec3Normalize(flat);
+    const TVector3d up{0, 1, 0};
+    const TVector3d dir = Vec3Add(Vec3Scale(heading, std::cos(pitch)), Vec3Scale(up, std::sin(pitch)));
+    const TVector3d tiltedUp = Vec3Add(Vec3Scale(heading, -std::sin(pitch)), Vec3Scale(up, std::cos(pitch)));
+    const TVector3d pos{end.pos.x, level.value_or(end.pos.y), end.pos.z};
+    return Start(piece, inConnector, outConnector, pos, dir, tiltedUp);
+}
+
+const TPosDir& TTrackLayer::FreeConnector(const TLaidEnd& end) const {
+    freeConnectors = editor.GetConnectorPoints(true, nullptr, nullptr, false, false, false);
+    for (const TPosDir& p : freeConnectors) {
         if (p.element == end.piece && ConnectorName(p) == end.connector)
-            return p.pos;
+            return p;
     }
     throw std::runtime_error("connector " + end.connector + " of " + end.piece->name + " is not free");
+}
+
+TVector3d TTrackLayer::PositionOf(const TLaidEnd& end) const {
+    return FreeConnector(end).pos;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "UModelEditor.h"
 #include "UTrackInsertion.h"
 
 // A free connector of a piece in the plan, from which track continues.
-struct TTrackEnd {
+struct TLaidEnd {
     TElement* piece = nullptr;
     std::string connector;
 };
@@ -22,23 +24,34 @@ class TTrackLayer {
     // Lays piece by its connector inConnector at pos, the piece running
     // along heading (tilted about up for a gradient) on level pos.y; the end
     // at outConnector. Joined to whatever free connector it meets there.
-    TTrackEnd Start(const std::string& piece, const std::string& inConnector, const std::string& outConnector,
-                    const TVector3d& pos, const TVector3d& heading, const TVector3d& up = {0, 1, 0});
+    TLaidEnd Start(const std::string& piece, const std::string& inConnector, const std::string& outConnector,
+                   const TVector3d& pos, const TVector3d& heading, const TVector3d& up = {0, 1, 0});
     // Lays piece by inConnector at the free end from; the end at outConnector.
-    TTrackEnd Attach(const TTrackEnd& from, const std::string& piece, const std::string& inConnector,
-                     const std::string& outConnector);
+    TLaidEnd Attach(const TLaidEnd& from, const std::string& piece, const std::string& inConnector,
+                    const std::string& outConnector);
+    // Lays piece by inConnector at the free end from, on from's heading in
+    // plan but climbing at pitch (radians; negative descends). Laid freely
+    // like Start, so the editor joins it to from only when the change of
+    // pitch lies within its angle tolerance. level, when given, replaces
+    // the height of from: it puts the top of a gradient exactly on its level.
+    TLaidEnd AttachPitched(const TLaidEnd& from, const std::string& piece, const std::string& inConnector,
+                           const std::string& outConnector, double pitch,
+                           std::optional<double> level = std::nullopt);
     // The same end of an already laid piece under another connector name.
-    static TTrackEnd Other(const TTrackEnd& end, const std::string& connector) {
+    static TLaidEnd Other(const TLaidEnd& end, const std::string& connector) {
         return {end.piece, connector};
     }
     // Where a free end lies in the plan.
-    TVector3d PositionOf(const TTrackEnd& end) const;
+    TVector3d PositionOf(const TLaidEnd& end) const;
 
   private:
+    const TPosDir& FreeConnector(const TLaidEnd& end) const;
     void Hang(const std::string& piece, const std::string& inConnector);
     TElement* Accept();
 
     TModelEditor& editor;
     TTrackInsertion insertion;
     std::string moduleName;
+    // The free connectors of the plan at the last look-up.
+    mutable std::vector<TPosDir> freeConnectors;
 };

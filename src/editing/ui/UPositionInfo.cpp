@@ -218,6 +218,15 @@ void TPositionInfoDlg::SetPositionEnabled(bool enabled) {
                        static_cast<QWidget*>(YPosSpin), static_cast<QWidget*>(ApplyAbsolute)}) {
         w->setEnabled(enabled);
     }
+    RefreshApplyButtons();
+}
+
+// A button whose plan window installed nothing to carry it out stays grey
+// instead of silently doing nothing.
+void TPositionInfoDlg::RefreshApplyButtons() {
+    if (!reposition)
+        ApplyAbsolute->setEnabled(false);
+    ApplyDeltaBtn->setEnabled(static_cast<bool>(deltaMove));
 }
 
 void TPositionInfoDlg::ApplyAbsoluteClick() {
@@ -234,6 +243,7 @@ void TPositionInfoDlg::ApplyDeltaClick() {
 
 void TPositionInfoDlg::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    RefreshApplyButtons();
     ShowToolWindowActivation(*this);
 }
 

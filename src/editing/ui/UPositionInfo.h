@@ -41,6 +41,8 @@ class TPositionInfoDlg : public QWidget {
     TVector3d Position() const;
     TVector3d Delta() const;
     void SetPositionEnabled(bool enabled);
+    // Enables the two "Anwenden" buttons as far as their callbacks are installed.
+    void RefreshApplyButtons();
 
     QCheckBox* PosInfoCheck = nullptr;
     QCheckBox* PropCheck = nullptr;

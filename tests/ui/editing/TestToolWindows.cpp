@@ -248,6 +248,19 @@ class TestToolWindows : public QObject {
         QVERIFY(!placed.has_value());
     }
 
+    void ApplyButtonsWithoutCallbacksAreDisabled() {
+        TPositionInfoDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.ApplyDeltaBtn->isEnabled());
+        QVERIFY(!window.ApplyAbsolute->isEnabled());
+        window.SetPositionEnabled(true);
+        QVERIFY(!window.ApplyAbsolute->isEnabled());
+        window.reposition = [](const TVector3d&) {};
+        window.SetPositionEnabled(true);
+        QVERIFY(window.ApplyAbsolute->isEnabled());
+    }
+
     void PlanTextsReachTheLabels() {
         TPositionInfoDlg window;
         window.SetElementTexts("[12] G231 (Test H0)", "Gerade 231 mm (231 mm)");

@@ -95,7 +95,7 @@ void AddScenery(TModelEditor& editor, const std::string& title, const TVector3d&
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 
-// The layers every new plan starts with.
+// The layers every new plan starts with, and the plan's scale.
 void AddLayers(TModelEditor& editor) {
     static const char* const kLayers[][3] = {
         {"0", "3", "Gleise"}, {"1", "3", "Landschaft"}, {"2", "2", "Hintergrund"}};
@@ -103,7 +103,10 @@ void AddLayers(TModelEditor& editor) {
     for (const auto& [name, mode, alias] : kLayers) {
         layers->AddSubElement(Scenery("Layer", {{"name", name}, {"mode", mode}, {"alias", alias}}).release());
     }
-    editor.GetProperties();
+    // The plans are laid with HO track; with their scale the plan window can
+    // tell the track length at full size.
+    editor.GetProperties()->AddSubElement(
+        Scenery("Scale", {{"name", "s"}, {"defaultScale", "1:87 HO"}}).release());
 }
 
 // ------------------------------------------------------------------ plans

@@ -479,10 +479,63 @@ TElement* TPlanEditor::PickElement(int x, int y) {
     TVector3d pos;
     double dist = 0;
     TObject* found = nullptr;
-    if (!world->GetNearestObject(x - wHalf, hHalf - y, pos, dist, found) || !(dist < kPickDistance)) {
-        return nullptr;
+    if (world->GetNearestObject(x - wHalf, hHalf - y, pos, dist, found) && dist < kPickDistance) {
+        return dynamic_cast<TElement*>(found);
     }
-    return dynamic_cast<TElement*>(found);
+    // Zoomed in, the outline of a wide piece (its bedding) lies far from a
+    // click in its middle; a click on the piece itself must still hit it.
+    if (world->GetObjectCovering(x - wHalf, hHalf - y, found)) {
+        return dynamic_cast<TElement*>(found);
+    }
+    return TrackPieceUnder(x, y);
+}
+
+// The track piece whose bedding lies under the pixel: the nearest point of
+// its routes is at most half its bedding width away. Only pieces whose screen
+// box holds the pixel are looked at.
+TElement* TPlanEditor::TrackPieceUnder(int x, int y) {
+    const TVector3d at = ScreenToPlan(x, y);
+    const TMatrix4x4 m = ViewTransform();
+    TElement* best = nullptr;
+    double bestDistance = 0;
+    for (int i = 0; i < world->GetNofElements(); ++i) {
+        const T3dObj* obj = world->GetElement(i);
+        auto* reference = dynamic_cast<TRefExt*>(obj->elementBase);
+        if (reference == nullptr || obj->bb.empty || obj->renderStyle == kDrawModeHidden ||
+            obj->renderStyle == kDrawModeFaint) {
+            continue;
+        }
+        const TScreenBox box = ScreenBoxOf(obj->bb, m);
+        const double sx = x - wHalf;
+        const double sy = hHalf - y;
+        if (sx < box.minX || sx > box.maxX || sy < box.minZ || sy > box.maxZ) {
+            continue;
+        }
+        TVector3d pos;
+        TVector3d dir;
+        TVector3d up;
+        std::string aName;
+        std::string bName;
+        if (!FindNearestPathPoint(reference, at, pos, dir, up, aName, bName)) {
+            continue;
+        }
+        const double d = std::hypot(pos.x - at.x, pos.z - at.z);
+        if (d <= BeddingHalfWidth(reference) && (best == nullptr || d < bestDistance)) {
+            best = reference;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+double TPlanEditor::BeddingHalfWidth(const TRefExt* reference) {
+    constexpr double kDefaultBedding = 40;
+    const TElement* piece = GetRailDefinition(reference);
+    const TElement* moduleRoot = piece != nullptr ? piece->parent : nullptr;
+    if (moduleRoot == nullptr) {
+        return kDefaultBedding / 2;
+    }
+    return StrToFloatDefault(moduleRoot->GetAttributeValue("bedding"), kDefaultBedding) / 2;
 }
 
 std::vector<std::array<int, 4>> TPlanEditor::SelectionRectangles() {

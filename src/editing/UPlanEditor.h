@@ -16,6 +16,9 @@
 #include "UTrackInsertion.h"
 #include "UVectors.h"
 
+// A placed catalogue piece (element library).
+class TRefExt;
+
 // The plan window's behaviour without the window: view mapping, zoom, pan,
 // overview, picking, the pointer and keyboard gestures, piece choosing, the
 // quick pick strip, the texts the window shows and the view settings kept in
@@ -425,6 +428,9 @@ class TPlanEditor {
     static constexpr int kNofKinds = 8;
 
   private:
+    TElement* TrackPieceUnder(int x, int y);
+    static double BeddingHalfWidth(const TRefExt* reference);
+
     // What a mouse move does between press and release.
     enum class TMoveProcedure { Hover, SelectionRectangle, ZoomRectangle };
 

@@ -23,7 +23,7 @@ class TLineExport;  // vector drawing writer (ULineExporter)
 // growable array, and they are kept across Clear so that rebuilding an object
 // in place allocates nothing.
 class TSceneVertexPool {
-public:
+  public:
     TSceneVertex* Add(const TVector3d& p);
     // Forgets all vertices but keeps the chunks.
     void Clear() { count = 0; }
@@ -49,7 +49,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr int kFirstChunkSize = 16;
     static int ChunkOf(int i);
     static int ChunkStart(int k);
@@ -62,7 +62,7 @@ private:
 class TDefaultWorld;
 
 class T3dObj : public TIntermediate {
-public:
+  public:
     T3dObj() = default;
     ~T3dObj() override;
     T3dObj(const T3dObj&) = delete;
@@ -112,7 +112,7 @@ public:
     int renderStyle = kDrawModeHidden;  // copied from the world's layer table
     bool isMoving = false;
 
-private:
+  private:
     friend class TDefaultWorld;
 
     // Back to the state of a new object, keeping the storage.
@@ -130,7 +130,7 @@ private:
 };
 
 class TDefaultWorld : public TInterWorld {
-public:
+  public:
     TDefaultWorld();
     ~TDefaultWorld() override;
     TDefaultWorld(const TDefaultWorld&) = delete;
@@ -190,6 +190,11 @@ public:
                         int raster, double rx, double rz, bool bw, bool lineonly, int penWidth);
     void Render2dOverview(TGraphics* x, int wHalf, int hHalf, const TMatrix4x4& trans, int layerOverride);
     bool GetNearestObject(int x, int y, TVector3d& aPos, double& dist, TObject*& rese);
+    // The element whose filled surface covers the point (the same pixel
+    // coordinates as GetNearestObject); among overlapping objects the one
+    // drawn last, which is the one on top. False when no pickable triangle
+    // covers it.
+    bool GetObjectCovering(int x, int y, TObject*& rese);
 
     // Feeds the exporter with the scene: the box of all objects as its
     // rectangle, then the lines of every object that is not hidden, each
@@ -217,7 +222,7 @@ public:
     // The view volume of the last 3D render.
     TFrustum frustum;
 
-private:
+  private:
     std::vector<std::unique_ptr<T3dObj>> elements;
     // Emptied objects of earlier Clears, waiting for CreateIntermediate.
     std::vector<std::unique_ptr<T3dObj>> spareObjects;

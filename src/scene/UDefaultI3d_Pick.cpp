@@ -131,6 +131,43 @@ bool TDefaultWorld::GetNearestObject(int x, int y, TVector3d& aPos, double& dist
     return rese != nullptr;
 }
 
+namespace {
+
+// Whether (x, y) lies inside the triangle's ground-plane projection, edges
+// included, whichever way round the triangle runs.
+bool Covers(const TSceneTriangle& t, double x, double y) {
+    double sign[3];
+    for (int i = 0; i < 3; ++i) {
+        const TSceneVertex& a = *t.vert[i];
+        const TSceneVertex& b = *t.vert[(i + 1) % 3];
+        sign[i] = (b.pt.x - a.pt.x) * (y - a.pt.z) - (b.pt.z - a.pt.z) * (x - a.pt.x);
+    }
+    const bool anyNegative = sign[0] < 0 || sign[1] < 0 || sign[2] < 0;
+    const bool anyPositive = sign[0] > 0 || sign[1] > 0 || sign[2] > 0;
+    return !(anyNegative && anyPositive);
+}
+
+}  // namespace
+
+bool TDefaultWorld::GetObjectCovering(int x, int y, TObject*& rese) {
+    rese = nullptr;
+    for (int i = GetNofElements() - 1; i >= 0; --i) {
+        const T3dObj& obj = *elements[static_cast<std::size_t>(i)];
+        if (!Pickable(obj) || obj.bb.empty || obj.elementBase == nullptr ||
+            SquaredDistanceToBox(ScreenBoxOf(obj.bb, transform), x, y) > 0) {
+            continue;
+        }
+        TransformVertices(obj, transform);
+        for (const TSceneTriangle& t : obj.GetTriangles()) {
+            if (Covers(t, x, y)) {
+                rese = obj.elementBase;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Window rows count from the top, raster rows from the bottom: window row y is
 // raster row h - y, so window row 0 has no pixel.
 bool TDefaultWorld::GetPostionOwner(int x, int y, TObject*& e) {

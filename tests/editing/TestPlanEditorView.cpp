@@ -226,6 +226,16 @@ TEST_F(PlanEditorPointer, PickingFindsTheElementWithinTenPixelsOnly) {
     EXPECT_EQ(plan.PickElement(x, y - 20), nullptr);    // 11.5 px
 }
 
+TEST_F(PlanEditorPointer, ZoomedInAClickInsideAPieceFarFromItsOutlineStillFindsIt) {
+    plan.factor = 4;  // the bedding outline now lies 68 px beside the centre line
+    plan.CenterPos = {120, 0, 0};
+    plan.ToLines();
+    const auto [x, y] = At(120, 0);
+    EXPECT_EQ(plan.PickElement(x, y), Named("1"));
+    EXPECT_EQ(plan.PickElement(x, y - 60), Named("1"));  // on the bedding, 8 px from its edge
+    EXPECT_EQ(plan.PickElement(x, y - 100), nullptr);    // beside the piece, 32 px off its edge
+}
+
 TEST_F(PlanEditorPointer, ClickSelectsCtrlTogglesAndEmptySpaceClears) {
     Click(kNone, At(100, 0));
     EXPECT_EQ(SelectedNames(), std::vector<std::string>{"1"});

@@ -691,6 +691,24 @@ TEST(Picking, ATriangleCountsWithItsFirstEdgeOnly) {
     EXPECT_DOUBLE_EQ(p.pos.z, -15);
 }
 
+TEST(Picking, AFilledSurfaceCoversItsInsideAndTheTopmostObjectWins) {
+    TDefaultWorld world;
+    SetUpView(world, 1);
+    TObject below, above, faint;
+    world.SetLayerDrawMode(2, kDrawModeFaint);
+    AddTriangleObject(world, kRed, &below);
+    AddTriangleObject(world, kGreen, &faint, 2);  // drawn on top, but faint layers are not picked
+    TObject* found = nullptr;
+    EXPECT_TRUE(world.GetObjectCovering(0, 0, found));
+    EXPECT_EQ(found, &below);
+    AddTriangleObject(world, kBlue, &above);
+    EXPECT_TRUE(world.GetObjectCovering(0, -15, found));  // on the edge
+    EXPECT_EQ(found, &above);
+    EXPECT_FALSE(world.GetObjectCovering(15, 10, found));  // beside the slanted edge, inside the box
+    EXPECT_EQ(found, nullptr);
+    EXPECT_FALSE(world.GetObjectCovering(0, 20, found));
+}
+
 TEST(Picking, TheFirstOfEqualDistancesWinsEvenWithoutAnElement) {
     TDefaultWorld world;
     SetUpView(world, 1);

@@ -14,6 +14,10 @@ TNewPlanDlg::TNewPlanDlg(int view, QWidget* parent) : QDialog(parent) {
 
     selectModulesBox = new QCheckBox(QStringLiteral("Module auswählen"), this);
     selectModulesBox->setObjectName(QStringLiteral("SelectModulesBox"));
+    // A new plan without modules offers no pieces: choosing them is the
+    // usual first step, and the only way to choose them in the simple view,
+    // where the box is locked on.
+    selectModulesBox->setChecked(true);
     roomSizeBox = new QCheckBox(QStringLiteral("Platzgrösse festlegen"), this);
     roomSizeBox->setObjectName(QStringLiteral("RoomSizeBox"));
     // The room table assistant is not part of this version yet.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModelEditor.h"
+#include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
@@ -115,6 +117,7 @@ class TestMainWindow : public QObject {
     void recentEntryWithUnknownExtensionDoesNothing();
     void settingsResetKeepsCounters();
     void newPlanDialogCannotBeSuppressedInSimpleView();
+    void modulesButtonChoosesTheActivePlansModules();
     void viewsShowAndHideBars_data();
     void viewsShowAndHideBars();
     void unhandledErrorIsCountedAndLogged();
@@ -351,18 +354,33 @@ void TestMainWindow::newPlanDialogCannotBeSuppressedInSimpleView() {
     LocalRegistry->SetBooleanValue("Main.ShowNewDlg", false);
     bool boxWasLocked = false;
     WhenDialogOpens<TNewPlanDlg>([&boxWasLocked](TNewPlanDlg* dialog) {
-        boxWasLocked = !dialog->dontShowAgainBox->isEnabled() && !dialog->simpleViewNote->isHidden();
+        boxWasLocked = !dialog->dontShowAgainBox->isEnabled() && !dialog->simpleViewNote->isHidden() &&
+                       !dialog->selectModulesBox->isEnabled() && dialog->selectModulesBox->isChecked();
+        // The simple view chooses the new plan's modules through this dialog.
+        WhenDialogOpens<TSelectModuleDLG>([](TSelectModuleDLG* modules) {
+            auto* item =
+                modules->CheckListBox1->findItems(QStringLiteral("Roco geoLine"), Qt::MatchExactly).value(0);
+            if (item != nullptr) {
+                item->setCheckState(Qt::Checked);
+            }
+            QTest::mouseClick(modules->OKBtn, Qt::LeftButton);
+        });
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CreateButton")), Qt::LeftButton);
     });
     run.Trigger("NewPlanItem");
     QVERIFY(boxWasLocked);
     QCOMPARE(run.window->PlanWindows().size(), 1);
+    QCOMPARE(run.window->PlanWindows().first()->Logic().ActiveModuleNames(),
+             std::vector<std::string>{"Roco geoLine"});
+    QVERIFY(!run.window->PlanWindows().first()->Logic().QuickPickElements().empty());
     QVERIFY(LocalRegistry->GetBooleanValueDef("Main.ShowNewDlg", false));
 
     // In another view, a user who switched the dialog off gets the plan at once.
     LocalRegistry->SetIntValue("Views.Default", 1);
     WhenDialogOpens<TNewPlanDlg>([](TNewPlanDlg* dialog) {
         dialog->dontShowAgainBox->setChecked(true);
+        // Without "Module auswählen" the plan opens without asking.
+        QTest::mouseClick(dialog->selectModulesBox, Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CreateButton")), Qt::LeftButton);
     });
     run.Trigger("NewPlanItem");
@@ -370,6 +388,37 @@ void TestMainWindow::newPlanDialogCannotBeSuppressedInSimpleView() {
     QVERIFY(!LocalRegistry->GetBooleanValueDef("Main.ShowNewDlg", true));
     run.Trigger("NewPlanItem");
     QCOMPARE(run.window->PlanWindows().size(), 3);
+}
+
+void TestMainWindow::modulesButtonChoosesTheActivePlansModules() {
+    TRun run;
+    TPlanEditForm* form =
+        run.window->OpenFileByExtension(TAppTestEnvironment::SamplePlan("Einsteiger-Oval.arf"));
+    QVERIFY(form != nullptr);
+    const std::vector<std::string> inUse = form->Logic().ActiveModuleNames();
+    QVERIFY(!inUse.empty());
+    QStringList offered;
+    WhenDialogOpens<TSelectModuleDLG>([&offered](TSelectModuleDLG* modules) {
+        for (int i = 0; i < modules->ActivatedList->count(); ++i) {
+            offered << modules->ActivatedList->item(i)->text();
+        }
+        auto* item =
+            modules->CheckListBox1->findItems(QStringLiteral("Tillig Elite (HO, code 83)"), Qt::MatchExactly)
+                .value(0);
+        if (item != nullptr) {
+            item->setCheckState(Qt::Checked);
+        }
+        QTest::mouseClick(modules->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(run.Find<QAbstractButton>("ModulesButton"), Qt::LeftButton);
+    QStringList expectedOffer;
+    for (const std::string& name : inUse) {
+        expectedOffer << QString::fromStdString(name);
+    }
+    QCOMPARE(offered, expectedOffer);
+    std::vector<std::string> expected = inUse;
+    expected.push_back("Tillig Elite (HO, code 83)");
+    QCOMPARE(form->Logic().ActiveModuleNames(), expected);
 }
 
 void TestMainWindow::viewsShowAndHideBars_data() {

@@ -42,6 +42,14 @@ int IndexOfTextMode(int mode) {
 
 constexpr int kMaxRasterSpacing = 1000000;
 
+// The captions in front of the fields carry names too, so that the language
+// files reach them.
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
 QLabel* NamedLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -180,8 +188,8 @@ QWidget* TPlanEditForm::TParts::BuildGridGroup(QWidget* parent) {
     for (QSpinBox* spin : {rasterXSpin, rasterZSpin}) {
         spin->setRange(1, kMaxRasterSpacing);
     }
-    rows->addRow(new QLabel(QStringLiteral("X Raster"), group), rasterXSpin);
-    rows->addRow(new QLabel(QStringLiteral("Z Raster"), group), rasterZSpin);
+    rows->addRow(CaptionLabel(group, "RasterXLabel", QStringLiteral("X Raster")), rasterXSpin);
+    rows->addRow(CaptionLabel(group, "RasterZLabel", QStringLiteral("Z Raster")), rasterZSpin);
     xEqZCheck = new QCheckBox(QStringLiteral("X und Z gleich"), group);
     xEqZCheck->setObjectName(QStringLiteral("XEqZCheck"));
     rows->addRow(xEqZCheck);
@@ -208,11 +216,14 @@ QWidget* TPlanEditForm::TParts::BuildEditorSizesGroup(QWidget* parent) {
     distTolSpin = NamedFloatSpin(group, "DistTolSpin", 0, 10000, 2);
     angTolSpin = NamedFloatSpin(group, "AngTolSpin", 0, 180, 2);
     minFlexRadSpin = NamedFloatSpin(group, "MinFlexRadSpin", 0, 100000, 1);
-    rows->addRow(new QLabel(QStringLiteral("Delta Winkel für Rotation"), group), deltaRotSpin);
-    rows->addRow(new QLabel(QStringLiteral("Delta für Verschiebung"), group), deltaMoveSpin);
-    rows->addRow(new QLabel(QStringLiteral("Distanz Toleranz"), group), distTolSpin);
-    rows->addRow(new QLabel(QStringLiteral("Winkel Toleranz"), group), angTolSpin);
-    rows->addRow(new QLabel(QStringLiteral("Minimaler Flexgleis Radius"), group), minFlexRadSpin);
+    rows->addRow(CaptionLabel(group, "DeltaRotLabel", QStringLiteral("Delta Winkel für Rotation")),
+                 deltaRotSpin);
+    rows->addRow(CaptionLabel(group, "DeltaMoveLabel", QStringLiteral("Delta für Verschiebung")),
+                 deltaMoveSpin);
+    rows->addRow(CaptionLabel(group, "DistTolLabel", QStringLiteral("Distanz Toleranz")), distTolSpin);
+    rows->addRow(CaptionLabel(group, "AngTolLabel", QStringLiteral("Winkel Toleranz")), angTolSpin);
+    rows->addRow(CaptionLabel(group, "MinFlexRadLabel", QStringLiteral("Minimaler Flexgleis Radius")),
+                 minFlexRadSpin);
     return group;
 }
 
@@ -224,13 +235,13 @@ QWidget* TPlanEditForm::TParts::BuildViewGroup(QWidget* parent) {
     textModeBox->setObjectName(QStringLiteral("TextModeBox"));
     textModeBox->addItems({QStringLiteral("Namen sofort"), QStringLiteral("Namen kurz verzögert"),
                            QStringLiteral("Namen lang verzögert"), QStringLiteral("Keine Namen")});
-    rows->addRow(new QLabel(QStringLiteral("Schienen Namen"), group), textModeBox);
+    rows->addRow(CaptionLabel(group, "TextModeLabel", QStringLiteral("Schienen Namen")), textModeBox);
     scaleBox = new QComboBox(group);
     scaleBox->setObjectName(QStringLiteral("ScaleBox"));
     for (const std::string& gauge : GetStandardGauges()) {
         scaleBox->addItem(Q(gauge));
     }
-    rows->addRow(new QLabel(QStringLiteral("Plan Maßstab"), group), scaleBox);
+    rows->addRow(CaptionLabel(group, "ScaleLabel", QStringLiteral("Plan Maßstab")), scaleBox);
     return group;
 }
 
@@ -243,8 +254,8 @@ QWidget* TPlanEditForm::TParts::BuildInfoPage() {
     remarkEdit = new QPlainTextEdit(page);
     remarkEdit->setObjectName(QStringLiteral("RemarkMemo"));
     remarkEdit->setMaximumHeight(120);
-    layout->addRow(new QLabel(QStringLiteral("Autor"), page), authorEdit);
-    layout->addRow(new QLabel(QStringLiteral("Bemerkung"), page), remarkEdit);
+    layout->addRow(CaptionLabel(page, "AuthorLabel", QStringLiteral("Autor")), authorEdit);
+    layout->addRow(CaptionLabel(page, "RemarkLabel", QStringLiteral("Bemerkung")), remarkEdit);
     const std::pair<QLabel**, const char*> rows[] = {
         {&info.fileName, "Datei"},
         {&info.length, "Länge [m]"},
@@ -262,10 +273,15 @@ QWidget* TPlanEditForm::TParts::BuildInfoPage() {
     const char* const names[] = {"FileNameLbl",   "LengthLbl",      "WidthLbl",    "HeightLbl",
                                  "TrackLenLbl",   "ProtoLenLbl",    "NofRailsLbl", "NofElementsLbl",
                                  "NofObjectsLbl", "NofVerticesLbl", "NofLinesLbl", "NofTrianglesLbl"};
+    const char* const captionNames[] = {"FileNameCaption",    "LengthCaption",      "WidthCaption",
+                                        "HeightCaption",      "TrackLenCaption",    "ProtoLenCaption",
+                                        "NofRailsCaption",    "NofElementsCaption", "NofObjectsCaption",
+                                        "NofVerticesCaption", "NofLinesCaption",    "NofTrianglesCaption"};
     int i = 0;
     for (const auto& [label, caption] : rows) {
-        *label = NamedLabel(page, names[i++]);
-        layout->addRow(new QLabel(QString::fromUtf8(caption), page), *label);
+        *label = NamedLabel(page, names[i]);
+        layout->addRow(CaptionLabel(page, captionNames[i], QString::fromUtf8(caption)), *label);
+        ++i;
     }
     return page;
 }

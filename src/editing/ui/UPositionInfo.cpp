@@ -39,6 +39,13 @@ TFloatSpinEdit* NewSpin(QWidget* parent, const char* name, double limit, bool sh
     return spin;
 }
 
+// The captions carry names too, so that the language files reach them.
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
 }  // namespace
 
 // Draws a reference line: a square of the point's colour 2 to 20 pixels in
@@ -110,7 +117,7 @@ QWidget* TPositionInfoDlg::BuildPropPanel() {
     PropPanel->setObjectName(QStringLiteral("PropPanel"));
     auto* grid = new QGridLayout(PropPanel);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Absolute Position:"), PropPanel), 0, 0);
+    grid->addWidget(CaptionLabel(PropPanel, "AbsolutePosLabel", QStringLiteral("Absolute Position:")), 0, 0);
     XPosSpin = NewSpin(PropPanel, "XPosSpin", kPositionLimit, false);
     ZPosSpin = NewSpin(PropPanel, "ZPosSpin", kPositionLimit, false);
     YPosSpin = NewSpin(PropPanel, "YPosSpin", kPositionLimit, false);
@@ -120,7 +127,7 @@ QWidget* TPositionInfoDlg::BuildPropPanel() {
     grid->addWidget(ZPosSpin, 0, 2);
     grid->addWidget(YPosSpin, 0, 3);
     grid->addWidget(ApplyAbsolute, 0, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Delta Verschiebung:"), PropPanel), 1, 0);
+    grid->addWidget(CaptionLabel(PropPanel, "DeltaMoveLabel", QStringLiteral("Delta Verschiebung:")), 1, 0);
     dxSpin = NewSpin(PropPanel, "dxSpin", kDeltaLimit, true);
     dzSpin = NewSpin(PropPanel, "dzSpin", kDeltaLimit, true);
     dySpin = NewSpin(PropPanel, "dySpin", kDeltaLimit, true);
@@ -140,7 +147,8 @@ QWidget* TPositionInfoDlg::BuildRefPointPanel() {
     RefPointPanel->setObjectName(QStringLiteral("RefPointPanel"));
     auto* layout = new QVBoxLayout(RefPointPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Distanzen zu den Referenzpunkten:"), RefPointPanel));
+    layout->addWidget(
+        CaptionLabel(RefPointPanel, "RefPointLabel", QStringLiteral("Distanzen zu den Referenzpunkten:")));
     ListBox1 = new QListWidget(RefPointPanel);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemDelegate(new TReferenceLineDelegate(ListBox1));
@@ -164,7 +172,7 @@ QWidget* TPositionInfoDlg::BuildPosInfoPanel() {
     MousePosLbl->setObjectName(QStringLiteral("MousePosLbl"));
     layout->addWidget(ElementNameLbl, 0, 0, 1, 2);
     layout->addWidget(ElementInfoLbl, 1, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Maus:"), PosInfoPanel), 2, 0);
+    layout->addWidget(CaptionLabel(PosInfoPanel, "MouseLabel", QStringLiteral("Maus:")), 2, 0);
     layout->addWidget(MousePosLbl, 2, 1);
     layout->setColumnStretch(1, 1);
     return PosInfoPanel;

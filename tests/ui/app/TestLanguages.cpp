@@ -1,0 +1,434 @@
+// The language files shipped in the installation folder against the windows
+// they translate: a user who picks English or French sees the menus, pages and
+// tool windows in that language, every entry of the files reaches a component
+// that exists, and every translatable text of the windows has its entry.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "AboutDLG.h"
+#include "AppTestSupport.h"
+#include "Main.h"
+#include "UApplication.h"
+#include "UElementListe.h"
+#include "UModuleSelectDLG.h"
+#include "UNewPlanDlg.h"
+#include "UPlanEditForm.h"
+#include "UPlannerStart.h"
+#include "UPositionInfo.h"
+#include "UQtTranslatable.h"
+#include "UTipOfDay.h"
+#include "UTransAssi.h"
+#include "UWelcome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the installation folder, which the build fills from data/.
+fs::path InstalledFile(const std::string& name) {
+    return fs::path(std::string(LOXEL_BIN_DIR) + "/" + name);
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The lines of a file written with CR LF, without their line ends.
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Every window of the planner that exists in this version, built as the
+// program builds it, addressed by its object name.
+struct TWindows {
+    TAppTestEnvironment env;
+    TPlannerSession session;
+    THauptfenster* main = nullptr;
+    TPlanEditForm* plan = nullptr;
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    std::map<std::string, QWidget*> byName;
+
+    // withPlan: open a plan window too. It is an MDI child of the main window
+    // and would be listed with it by the analysis.
+    explicit TWindows(bool withPlan) {
+        TPlannerStartOptions options;
+        options.showStartDialogs = false;
+        if (session.Start({}, options) != -1) {
+            return;
+        }
+        main = session.MainWindow();
+        if (withPlan) {
+            plan = main->CreatePlanWindow();
+        }
+        dialogs.push_back(std::make_unique<TAboutDLG>());
+        dialogs.push_back(std::make_unique<TNewPlanDlg>(1));
+        dialogs.push_back(std::make_unique<TTipOfDayDLG>());
+        dialogs.push_back(std::make_unique<TWelcomeDLG>());
+        dialogs.push_back(std::make_unique<TSelectModuleDLG>());
+        std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
+        for (const auto& dialog : dialogs) {
+            all.push_back(dialog.get());
+        }
+        for (QWidget* window : all) {
+            if (window != nullptr) {
+                byName[window->objectName().toStdString()] = window;
+            }
+        }
+    }
+};
+
+// The deferred entries name their window before the first "."; a window's
+// own caption has an empty window part and names the window as its path.
+std::string WindowOfEntry(const std::string& entry) {
+    const std::string key = entry.substr(1, entry.find('=') - 1);
+    const std::size_t dot = key.find('.');
+    return dot == 0 ? key.substr(1) : key.substr(0, dot);
+}
+
+std::string KeyOfEntry(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// The translatable texts of every window as "?" lines, as the developer
+// mode's analysis lists them for a translator.
+std::vector<std::string> AnalyseAllWindows() {
+    std::vector<std::string> entries;
+    const auto analyse = [&entries](QWidget* window) {
+        GlobalTranslator().MDISpecialList.clear();
+        TQtTranslatable adapter(window);
+        GlobalTranslator().Analyze(&adapter, "", true, nullptr);
+        entries.insert(entries.end(), GlobalTranslator().MDISpecialList.begin(),
+                       GlobalTranslator().MDISpecialList.end());
+    };
+    {
+        TWindows windows(false);
+        for (const auto& [name, window] : windows.byName) {
+            analyse(window);
+        }
+    }
+    // A plan window is analysed on its own; inside the main window it
+    // would be listed below the window area.
+    TWindows withPlan(true);
+    analyse(withPlan.plan);
+    GlobalTranslator().MDISpecialList.clear();
+    return entries;
+}
+
+// Texts that the program writes itself: an entry for one of them would
+// overwrite the plan's name, the user's remark or the installation's facts
+// whenever the language is applied.
+const char* const kFilledByProgram[] = {
+    "?C.PlanEditForm",
+    "?TPlanEditForm.PageControl.InfoPage.RemarkMemo",
+    "?CAboutDLG.VersionLabel",
+    "?CAboutDLG.DataFolderLabel",
+};
+
+// Texts that read the same in every language: the product's name, symbols
+// and the translator's own button.
+const char* const kSameInEveryLanguage[] = {
+    "?C.Hauptfenster",
+    "?CAboutDLG.ProductLabel",
+    "?CHauptfenster.SideToolbar.ExceptionPicture",
+    "?CHauptfenster.TopToolbar.ZoomInButton",
+    "?CHauptfenster.TopToolbar.ZoomOutButton",
+    "?CHauptfenster.TopToolbar.HiddenButton",
+    "?HHauptfenster.TopToolbar.HiddenButton",
+    "?CHauptfenster.TopToolbar.ModulesButton",
+    "?CHauptfenster.TopToolbar.TranslateButton",
+    "?HHauptfenster.TopToolbar.TranslateButton",
+};
+
+void AddLanguageRows() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << QStringLiteral("English.Linfo");
+    QTest::newRow("French") << QStringLiteral("Français.Linfo");
+}
+
+}  // namespace
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { TAppTestEnvironment::UseOwnConfigFolder(); }
+    void cleanup() {
+        // The next test expects the built-in German texts.
+        GlobalTranslator().InternalStrings.clear();
+        GlobalTranslator().MDISpecialList.clear();
+    }
+
+    void chosenLanguageReachesTheWindows_data();
+    void chosenLanguageReachesTheWindows();
+    void everyEntryReachesAComponent_data() { AddLanguageRows(); }
+    void everyEntryReachesAComponent();
+    void everyWindowTextHasAnEntry_data() { AddLanguageRows(); }
+    void everyWindowTextHasAnEntry();
+    void everyLineHasAKnownForm_data();
+    void everyLineHasAKnownForm();
+    void codeTextsKeepTheirShape_data() { AddLanguageRows(); }
+    void codeTextsKeepTheirShape();
+    void tipsComeInTheLanguage_data();
+    void tipsComeInTheLanguage();
+};
+
+void TestLanguages::chosenLanguageReachesTheWindows_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("expected");
+    // File menu, "Plan speichern unter ...", the reopen menu (a code text),
+    // the turnout button and its hint, the plan window's settings tab and
+    // grid switch, a caption of its information page, the piece list's
+    // title, the position window's check box and hint.
+    QTest::newRow("English") << QStringLiteral("English")
+                             << QStringList{"&File",
+                                            "Save plan as ...",
+                                            "&Reopen plan",
+                                            "Turnout",
+                                            "Turnout (switch)",
+                                            "Plan settings",
+                                            "Grid on",
+                                            "Track length [m]",
+                                            "Choose a track from a list",
+                                            "Properties",
+                                            "Shows the position properties of the active object"};
+    QTest::newRow("French") << QStringLiteral("Français")
+                            << QStringList{"&Fichier",
+                                           "Enregistrer le plan sous ...",
+                                           "&Rouvrir un plan",
+                                           "Aiguillage",
+                                           "Aiguillage",
+                                           "Paramètres du plan",
+                                           "Activer la grille",
+                                           "Longueur de voie [m]",
+                                           "Choisir une voie dans une liste",
+                                           "Propriétés",
+                                           "Affiche les propriétés de position de l'objet actif"};
+}
+
+void TestLanguages::chosenLanguageReachesTheWindows() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, expected);
+    TAppTestEnvironment env;
+    TPlannerSession session;
+    TPlannerStartOptions options;
+    options.showStartDialogs = false;
+    QCOMPARE(session.Start({}, options), -1);
+    // The language is read on the first activation, which follows the show.
+    LocalRegistry->SetStringValue("Basic.Language", language.toStdString());
+    THauptfenster* window = session.MainWindow();
+    const auto find = [window](const char* name) { return window->findChild<QObject*>(QLatin1String(name)); };
+    QTRY_COMPARE(qobject_cast<QMenu*>(find("FileMenu"))->title(), expected[0]);
+    QCOMPARE(qobject_cast<QAction*>(find("SaveAsItem"))->text(), expected[1]);
+    QCOMPARE(qobject_cast<QMenu*>(find("ReopenMenu"))->title(), expected[2]);
+    auto* turnout = qobject_cast<QAbstractButton*>(find("KindSwitch"));
+    QCOMPARE(turnout->text(), expected[3]);
+    QCOMPARE(turnout->toolTip(), expected[4]);
+
+    TPlanEditForm* plan = window->CreatePlanWindow();
+    QVERIFY(plan != nullptr);
+    auto* pages = plan->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    QCOMPARE(pages->tabText(1), expected[5]);
+    QCOMPARE(plan->findChild<QCheckBox*>(QStringLiteral("RasterOnCheck"))->text(), expected[6]);
+    QCOMPARE(plan->findChild<QLabel*>(QStringLiteral("TrackLenCaption"))->text(), expected[7]);
+
+    QCOMPARE(window->PieceListWindow()->windowTitle(), expected[8]);
+    auto* propCheck = window->PositionInfoWindow()->findChild<QCheckBox*>(QStringLiteral("PropCheck"));
+    QCOMPARE(propCheck->text(), expected[9]);
+    QCOMPARE(propCheck->toolTip(), expected[10]);
+}
+
+void TestLanguages::everyEntryReachesAComponent() {
+    QFETCH(QString, file);
+    GlobalTranslator().LoadLanguage(InstalledFile(file.toStdString()).string());
+    const std::vector<std::string> entries = GlobalTranslator().MDISpecialList;
+    QVERIFY(entries.size() > 100);
+    TWindows windows(true);
+    QVERIFY(windows.main != nullptr);
+    QStringList failures;
+    for (const std::string& entry : entries) {
+        const auto window = windows.byName.find(WindowOfEntry(entry));
+        const std::size_t equals = entry.find('=');
+        const char* property = entry[0] == 'C' ? "Caption" : entry[0] == 'H' ? "Hint" : "Text";
+        if (window == windows.byName.end()) {
+            failures << QString::fromStdString("no such window: " + entry);
+            continue;
+        }
+        TQtTranslatable adapter(window->second);
+        if (!GlobalTranslator().SetComponentText(&adapter, "." + entry.substr(1, equals - 1), property,
+                                                 entry.substr(equals + 1))) {
+            failures << QString::fromStdString("no such component: " + entry);
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+void TestLanguages::everyWindowTextHasAnEntry() {
+    QFETCH(QString, file);
+    const std::vector<std::string> analysed = AnalyseAllWindows();
+    QVERIFY(analysed.size() > 100);
+
+    TTranslator language;
+    language.LoadLanguage(InstalledFile(file.toStdString()).string());
+    std::set<std::string> covered;
+    for (const std::string& entry : language.MDISpecialList) {
+        covered.insert("?" + KeyOfEntry(entry));
+    }
+    std::set<std::string> exempt(std::begin(kSameInEveryLanguage), std::end(kSameInEveryLanguage));
+    exempt.insert(std::begin(kFilledByProgram), std::end(kFilledByProgram));
+    QStringList missing;
+    for (const std::string& entry : analysed) {
+        const std::string key = KeyOfEntry(entry);
+        if (covered.count(key) == 0 && exempt.count(key) == 0) {
+            missing << QString::fromStdString(entry);
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("untranslated:\n" + missing.join(QLatin1Char('\n'))));
+    for (const char* key : kFilledByProgram) {
+        QVERIFY2(covered.count(key) == 0, key);
+    }
+}
+
+void TestLanguages::everyLineHasAKnownForm_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("English") << QStringLiteral("English.Linfo") << QByteArray("LANGUAGE=English");
+    // Windows-1252: "ç" is the single byte 0xE7.
+    QTest::newRow("French") << QStringLiteral("Français.Linfo")
+                            << QByteArray(
+                                   "LANGUAGE=Fran\xe7"
+                                   "ais");
+}
+
+void TestLanguages::everyLineHasAKnownForm() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, header);
+    const std::string bytes = ReadBytes(InstalledFile(file.toStdString()));
+    QVERIFY(bytes.size() > 1000);
+    QVERIFY2(bytes.substr(bytes.size() - 2) == "\r\n", "the last line ends with CR LF");
+    const std::vector<std::string> lines = CrLfLines(bytes);
+    QCOMPARE(QByteArray::fromStdString(lines.front()), header);
+
+    // Code texts under a bracketed key; deferred captions, hints and memo
+    // texts for a window's component. Texts are Windows-1252 without the
+    // bytes that code page leaves undefined, and without stray line ends.
+    const std::regex codeText(R"(!\[[^\]=]+\]=[^\r\n]+)");
+    const std::regex componentText(R"(\?[CHT][A-Za-z0-9_]*\.[A-Za-z0-9_]+(\.[A-Za-z0-9_]+)*=[^\r\n]+)");
+    const std::regex undefinedByte("[\x81\x8d\x8f\x90\x9d]");
+    std::set<std::string> keys;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const QByteArray shown = QByteArray::fromStdString(line);
+        QVERIFY2(std::regex_match(line, codeText) || std::regex_match(line, componentText), shown);
+        QVERIFY2(!std::regex_search(line, undefinedByte), shown);
+        QVERIFY2(keys.insert(KeyOfEntry(line)).second, "twice: " + shown);
+    }
+}
+
+void TestLanguages::codeTextsKeepTheirShape() {
+    QFETCH(QString, file);
+    TTranslator language;
+    language.LoadLanguage(InstalledFile(file.toStdString()).string());
+
+    // The question follows the plan's file name directly: the leading blank
+    // must stay.
+    const std::string question = language.TranslateDef("[is not saved, save now?]", "");
+    QVERIFY(question.size() > 1 && question[0] == ' ' && question[1] != ' ');
+
+    // A file dialog filter: names and patterns alternate, and the patterns
+    // are those of the German filter.
+    const auto fields = [](const std::string& filter) {
+        return QString::fromStdString(filter).split(QLatin1Char('|'));
+    };
+    const QStringList german =
+        fields("Alle LOXEL Pläne|*.arf; *.LXP|LOXEL 4 Plan|*.arf|LOXEL 2 oder 3 Plan|*.LXP");
+    const QStringList translated = fields(language.TranslateDef("[LoxelPlansFilter]", ""));
+    QCOMPARE(translated.size(), german.size());
+    for (qsizetype i = 1; i < german.size(); i += 2) {
+        QCOMPARE(translated[i], german[i]);
+    }
+
+    // Message titles and buttons, the labels of piece information, the
+    // messages of the main window and the filter captions of the module
+    // choice all have their text.
+    for (const char* key : {"[Confirmation]",  "[Information]",
+                            "[Warning]",       "[Error]",
+                            "[Yes]",           "[No]",
+                            "[Cancel]",        "[OK]",
+                            "[LenShort]",      "[RadShort]",
+                            "[AngShort]",      "[LenLong]",
+                            "[RadLong]",       "[AngLong]",
+                            "[Reopen]",        "[ImportNotAvailable]",
+                            "[PlanNotLoaded]", "[ReallyStandard?]",
+                            "[NoHelpFile]",    "[Manufacturer]",
+                            "[Gauge]"}) {
+        QVERIFY2(!language.TranslateDef(key, "").empty(), key);
+    }
+}
+
+void TestLanguages::tipsComeInTheLanguage_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("firstTitle");
+    QTest::addColumn<QString>("secondTitle");
+    QTest::newRow("English") << QStringLiteral("English.Linfo") << QStringLiteral("Sample plans")
+                             << QStringLiteral("Recently opened plans");
+    QTest::newRow("French") << QStringLiteral("Français.Linfo") << QStringLiteral("Plans d'exemple")
+                            << QStringLiteral("Plans récemment ouverts");
+}
+
+void TestLanguages::tipsComeInTheLanguage() {
+    QFETCH(QString, file);
+    QFETCH(QString, firstTitle);
+    QFETCH(QString, secondTitle);
+    TAppTestEnvironment env;
+    TTipOfDayDLG german;
+    german.LoadTips(TTipOfDayDLG::TipsFileName());
+    QVERIFY(german.TipCount() > 10);
+
+    GlobalTranslator().LoadLanguage(InstalledFile(file.toStdString()).string());
+    TTipOfDayDLG dialog;
+    dialog.LoadTips(TTipOfDayDLG::TipsFileName());
+    // Every German tip has its translation.
+    QCOMPARE(dialog.TipCount(), german.TipCount());
+    auto* title = dialog.findChild<QLabel*>(QStringLiteral("TipTitle"));
+    QCOMPARE(title->text(), firstTitle);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("NextButton")), Qt::LeftButton);
+    QCOMPARE(title->text(), secondTitle);
+}
+
+// The planner's own application object, as in the program.
+int main(int argc, char** argv) {
+    TLoxelApplication application(argc, argv);
+    TestLanguages test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestLanguages.moc"

@@ -148,7 +148,27 @@ bool TPlanEditor::Load(const std::string& fileName) {
     RestoreViewSettings();
     Redraw();
     Changed();
+    WarnAboutMissingModules();
     return true;
+}
+
+// Pieces of a catalogue that is not installed cannot be drawn or counted; the
+// plan keeps them untouched, but the user must know why track is missing.
+void TPlanEditor::WarnAboutMissingModules() const {
+    std::string missing;
+    for (const std::string& name : editor->GetModulesInUse()) {
+        TElement* root = nullptr;
+        if (!GetModule(name, root)) {
+            missing += "\n" + name;
+        }
+    }
+    if (!missing.empty()) {
+        AppLog.Add("Plan " + currentFileName + " uses catalogues that are not installed:" + missing);
+        ShowWarning(TranslateDef("[MissingModules]",
+                                 "Dieser Plan verwendet Gleissysteme, die nicht installiert sind. Ihre "
+                                 "Gleise werden nicht gezeichnet, bleiben aber im Plan erhalten:") +
+                    missing);
+    }
 }
 
 bool TPlanEditor::Save(bool saveAs) {

@@ -64,6 +64,23 @@ TEST_F(PlanEditorTest, ScreenToPlanAndPlanToScreenAreInverseAndFollowTheSceneTra
     EXPECT_NEAR(p.z, 55, 1e-9);
 }
 
+TEST_F(PlanEditorTest, APlanNamingACatalogueThatIsNotInstalledLoadsWithOneWarning) {
+    Adopt(PikoRowPlan(2));
+    EXPECT_TRUE(boxes.shown.empty());
+    Adopt("<Plan>\r"
+          "\t<RefExt name=\"1\" mod=\"Piko A track\" refname=\"55200\"/>\r"
+          "\t<RefExt name=\"2\" mod=\"Kein Katalog\" refname=\"G1\"/>\r"
+          "\t<RefExt name=\"3\" mod=\"Kein Katalog\" refname=\"G2\"/>\r"
+          "</Plan>\r");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, TMessageBoxIcon::Warning);
+    EXPECT_NE(boxes.shown[0].text.find("\nKein Katalog"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].text.find("Piko A track"), std::string::npos);
+    // The pieces stay in the plan as they were.
+    ASSERT_NE(Named("3"), nullptr);
+    EXPECT_EQ(Named("3")->GetAttributeValue("refname"), "G2");
+}
+
 TEST_F(PlanEditorTest, ZoomStepStopsAtExactlyTwentyAndAtOneThousandth) {
     plan.factor = 19;
     plan.ZoomStep(true);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "USettings.h"
+#include "UTransAssi.h"
 #include "UTransAssiWindow.h"
 
 namespace {
@@ -37,7 +38,11 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
     return row;
 }
 
-const char* const kPageTitles[] = {"Willkommen", "Module", "Darstellung", "Erste Schritte"};
+// Titles of the four pages: key and German text.
+const char* const kPageTitles[][2] = {{"[WelcomePageWelcome]", "Willkommen"},
+                                      {"[WelcomePageModules]", "Module"},
+                                      {"[WelcomePageView]", "Darstellung"},
+                                      {"[WelcomePageFirstSteps]", "Erste Schritte"}};
 
 }  // namespace
 
@@ -170,7 +175,7 @@ QWidget* TWelcomeDLG::BuildFirstStepsPage() {
 
 void TWelcomeDLG::GoTo(TPage page) {
     pages->setCurrentIndex(page);
-    pageTitle->setText(QString::fromUtf8(kPageTitles[page]));
+    pageTitle->setText(QString::fromStdString(TranslateDef(kPageTitles[page][0], kPageTitles[page][1])));
 }
 
 int TWelcomeDLG::CurrentPage() const {

@@ -19,6 +19,7 @@
 #include "UPlanView.h"
 #include "UPositionInfo.h"
 #include "UQuickPickStrip.h"
+#include "UTransAssi.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ constexpr TMenuItem kLaterItems[] = {
 };
 
 QString PlanFileFilter() {
-    return QStringLiteral("Alle LOXEL Pläne (*.arf)");
+    return QString::fromStdString(TranslateDef("[SavePlanFilter]", "Alle LOXEL Pläne")) +
+           QStringLiteral(" (*.arf)");
 }
 
 }  // namespace
@@ -268,8 +270,8 @@ std::optional<std::vector<std::string>> TPlanEditForm::TParts::AskModuleNames(
 }
 
 std::optional<std::string> TPlanEditForm::TParts::AskSaveFileName(const std::string& proposedName) {
-    QFileDialog dialog(&form, QStringLiteral("Plan speichern unter"), QString::fromStdString(proposedName),
-                       PlanFileFilter());
+    QFileDialog dialog(&form, QString::fromStdString(TranslateDef("[SavePlanTitle]", "Plan speichern unter")),
+                       QString::fromStdString(proposedName), PlanFileFilter());
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("arf"));

@@ -13,6 +13,12 @@ constexpr int kMaxToolWindowOffset = 100000;
 }  // namespace
 
 void RestoreToolWindowPlace(QWidget& window, const std::string& prefix, bool withSize) {
+    // A window that was never shown has no place of its own yet; storing its
+    // current one as the default would pin it there for good, and the main
+    // window could never put it beside the plans on first use.
+    if (LocalRegistry->IndexOfName(prefix + ".Left") < 0) {
+        return;
+    }
     const int left = LocalRegistry->GetIntValueDef(prefix + ".Left", window.x());
     const int top = LocalRegistry->GetIntValueDef(prefix + ".Top", window.y());
     window.move(std::clamp(left, -kMaxToolWindowOffset, kMaxToolWindowOffset),

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include "Main.h"
 #include "RecentFiles.h"
 #include "UApplication.h"
+#include "UElementListe.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModelEditor.h"
@@ -34,6 +36,7 @@
 #include "UPlanEditForm.h"
 #include "UPlanEditor.h"
 #include "UPlannerStart.h"
+#include "UPositionInfo.h"
 #include "UQtMessageBoxes.h"
 #include "UTipOfDay.h"
 #include "UTransAssi.h"
@@ -120,6 +123,7 @@ class TestMainWindow : public QObject {
     void modulesButtonChoosesTheActivePlansModules();
     void viewsShowAndHideBars_data();
     void viewsShowAndHideBars();
+    void toolWindowsFirstOpenBesideThePlans();
     void unhandledErrorIsCountedAndLogged();
     void tipOfDayWalksAndRemembers();
     void tipOfDayWithoutFileSaysSo();
@@ -574,6 +578,36 @@ void TestMainWindow::languageFileReachesMenusAndButtons() {
 
 // The planner's own application object, so that errors escaping an event
 // handler take the same way as in the program.
+void TestMainWindow::toolWindowsFirstOpenBesideThePlans() {
+    TRun run;
+    QVERIFY(run.window != nullptr);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window));
+    QVERIFY(run.window->OpenFileByExtension(TAppTestEnvironment::SamplePlan("Einsteiger-Oval.arf")) !=
+            nullptr);
+    auto* area = run.Find<QMdiArea>("MdiArea");
+    const QRect plans(area->mapToGlobal(QPoint(0, 0)), area->size());
+    QWidget* list = run.window->PieceListWindow();
+    QWidget* position = run.window->findChild<TPositionInfoDlg*>();
+    QVERIFY(position != nullptr);
+
+    run.Find<QAbstractButton>("PieceListButton")->click();
+    run.Find<QAbstractButton>("PositionInfoButton")->click();
+    QTRY_VERIFY(list->isVisible() && position->isVisible());
+    QVERIFY2(plans.contains(list->pos()), "the piece list opens over the plans");
+    QVERIFY2(plans.contains(position->pos()), "the position window opens over the plans");
+    QVERIFY(position->pos().y() > list->pos().y());
+
+    // Once placed, a window keeps its own place.
+    list->move(list->pos() + QPoint(-40, 30));
+    const QPoint moved = list->pos();
+    run.Find<QAbstractButton>("PieceListButton")->click();
+    QTRY_VERIFY(!list->isVisible());
+    run.Find<QAbstractButton>("PieceListButton")->click();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->pos(), moved);
+}
+
 int main(int argc, char** argv) {
     TLoxelApplication application(argc, argv);
     TestMainWindow test;

@@ -127,6 +127,16 @@ class TestToolWindows : public QObject {
         QCOMPARE(list.ListBox1->currentRow(), 2);
     }
 
+    void AWindowNeverShownStoresNoPlace() {
+        {
+            TElementlistDLG list;
+            TPositionInfoDlg position;
+        }
+        QCOMPARE(settings.IndexOfName("ElementListDLG.Left"), -1);
+        QCOMPARE(settings.IndexOfName("ElementListDLG.Width"), -1);
+        QCOMPARE(settings.IndexOfName("PositionInfoDLG.Left"), -1);
+    }
+
     void PieceListHidesKeepsPlaceAndSizeAndReleasesTheButton() {
         int popped = 0;
         {

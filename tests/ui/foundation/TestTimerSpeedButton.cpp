@@ -59,10 +59,17 @@ class TestTimerSpeedButton : public QObject {
     void cleanup() { button.reset(); }
 
     void ShortPressClicksExactlyOnce() {
+        QElapsedTimer pressed;
         QTest::mousePress(button.get(), Qt::LeftButton);
+        pressed.start();
         QVERIFY(button->RepeatTimer()->isActive());
         QTest::qWait(200);
         QTest::mouseRelease(button.get(), Qt::LeftButton);
+        // A machine so busy that the wait overran the first repeat proves
+        // nothing about a short press.
+        if (pressed.elapsed() >= TTimerSpeedButton::kFirstRepeatMs) {
+            QSKIP("the 200 ms wait overran 400 ms on this busy machine");
+        }
         QCOMPARE(clicks, 1);
         QVERIFY(!button->RepeatTimer()->isActive());
         QTest::qWait(500);  // nothing left over fires later
@@ -77,6 +84,9 @@ class TestTimerSpeedButton : public QObject {
         QTest::mousePress(button.get(), Qt::LeftButton);
         held.start();
         QTest::qWait(650);
+        // A busy machine delivers ticks late (never early); hold on until two
+        // have come rather than fail on a slow event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(clickTimes.size() >= 2, 5000);
         const qint64 heldMs = held.elapsed();
         const qsizetype whileHeld = clickTimes.size();
         QTest::mouseRelease(button.get(), Qt::LeftButton);

@@ -219,6 +219,7 @@ void TPlanEditForm::ToLines() {
 
 void TPlanEditForm::Retranslate() {
     TranslateWidget(this);
+    parts->TranslateTextModes();
 }
 
 void TPlanEditForm::RestoreViews(bool showQuickPick, bool showTrainControls) {

@@ -54,6 +54,7 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     QWidget* BuildGridGroup(QWidget* parent);
     QWidget* BuildEditorSizesGroup(QWidget* parent);
     QWidget* BuildViewGroup(QWidget* parent);
+    void TranslateTextModes();
     QWidget* BuildInfoPage();
     void ConnectSettingsControls();
     // Controls from the plan editor's state (after loading a plan).

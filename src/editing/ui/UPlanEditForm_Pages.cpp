@@ -17,12 +17,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "UModules.h"
 #include "UPlanEditFormParts.h"
 #include "UPlanView.h"
 #include "UQuickPickStrip.h"
 #include "UTimerSpeedButton.h"
+#include "UTransAssi.h"
 #include "floatspin.h"
 
 namespace {
@@ -227,14 +229,29 @@ QWidget* TPlanEditForm::TParts::BuildEditorSizesGroup(QWidget* parent) {
     return group;
 }
 
+// The items of a combo box are no components, so the language files reach
+// them as code texts; the chosen mode stays chosen.
+void TPlanEditForm::TParts::TranslateTextModes() {
+    static const char* const kModes[][2] = {{"[TextModeImmediate]", "Namen sofort"},
+                                            {"[TextModeShortDelay]", "Namen kurz verzögert"},
+                                            {"[TextModeLongDelay]", "Namen lang verzögert"},
+                                            {"[TextModeNone]", "Keine Namen"}};
+    const QSignalBlocker quiet(textModeBox);
+    const int chosen = textModeBox->currentIndex();
+    textModeBox->clear();
+    for (const auto& [key, german] : kModes) {
+        textModeBox->addItem(QString::fromStdString(TranslateDef(key, german)));
+    }
+    textModeBox->setCurrentIndex(std::max(chosen, 0));
+}
+
 QWidget* TPlanEditForm::TParts::BuildViewGroup(QWidget* parent) {
     auto* group = new QGroupBox(QStringLiteral("Darstellung"), parent);
     group->setObjectName(QStringLiteral("ViewGroup"));
     auto* rows = new QFormLayout(group);
     textModeBox = new QComboBox(group);
     textModeBox->setObjectName(QStringLiteral("TextModeBox"));
-    textModeBox->addItems({QStringLiteral("Namen sofort"), QStringLiteral("Namen kurz verzögert"),
-                           QStringLiteral("Namen lang verzögert"), QStringLiteral("Keine Namen")});
+    TranslateTextModes();
     rows->addRow(CaptionLabel(group, "TextModeLabel", QStringLiteral("Schienen Namen")), textModeBox);
     scaleBox = new QComboBox(group);
     scaleBox->setObjectName(QStringLiteral("ScaleBox"));

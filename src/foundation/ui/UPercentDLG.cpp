@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UTransAssi.h"
 #include "UTransAssiWindow.h"
 
 namespace {
@@ -43,6 +44,11 @@ void TPercentDLG::Step(double fraction) {
     }
     const bool firstShow = !isVisible();
     if (firstShow) {
+        // The window is made before any language is loaded; without a
+        // caption of its caller it takes the language's word when it shows.
+        if (!captionSet) {
+            setWindowTitle(QString::fromStdString(TranslateDef("[Progress]", "Fortschritt")));
+        }
         show();
     }
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
@@ -63,6 +69,7 @@ void TPercentDLG::Stop() {
 }
 
 void TPercentDLG::SetCaption(const QString& text) {
+    captionSet = true;
     setWindowTitle(text);
 }
 

@@ -37,6 +37,8 @@ class TPercentDLG : public QDialog {
 
   private:
     bool ToleranceElapsed() const;
+    // SetCaption was called: the caller's caption stays.
+    bool captionSet = false;
 
     TTickSource tickSource;
     std::chrono::milliseconds startTick{0};

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -218,7 +219,8 @@ void TestLanguages::chosenLanguageReachesTheWindows_data() {
                                             "Track length [m]",
                                             "Choose a track from a list",
                                             "Properties",
-                                            "Shows the position properties of the active object"};
+                                            "Shows the position properties of the active object",
+                                            "Names at once"};
     QTest::newRow("French") << QStringLiteral("Français")
                             << QStringList{"&Fichier",
                                            "Enregistrer le plan sous ...",
@@ -230,7 +232,8 @@ void TestLanguages::chosenLanguageReachesTheWindows_data() {
                                            "Longueur de voie [m]",
                                            "Choisir une voie dans une liste",
                                            "Propriétés",
-                                           "Affiche les propriétés de position de l'objet actif"};
+                                           "Affiche les propriétés de position de l'objet actif",
+                                           "Noms immédiatement"};
 }
 
 void TestLanguages::chosenLanguageReachesTheWindows() {
@@ -258,6 +261,7 @@ void TestLanguages::chosenLanguageReachesTheWindows() {
     QCOMPARE(pages->tabText(1), expected[5]);
     QCOMPARE(plan->findChild<QCheckBox*>(QStringLiteral("RasterOnCheck"))->text(), expected[6]);
     QCOMPARE(plan->findChild<QLabel*>(QStringLiteral("TrackLenCaption"))->text(), expected[7]);
+    QCOMPARE(plan->findChild<QComboBox*>(QStringLiteral("TextModeBox"))->itemText(0), expected[11]);
 
     QCOMPARE(window->PieceListWindow()->windowTitle(), expected[8]);
     auto* propCheck = window->PositionInfoWindow()->findChild<QCheckBox*>(QStringLiteral("PropCheck"));

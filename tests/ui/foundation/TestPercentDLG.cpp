@@ -4,6 +4,7 @@
 
 #include "UElements.h"
 #include "UPercentDLG.h"
+#include "UTransAssi.h"
 
 using namespace std::chrono_literals;
 
@@ -99,6 +100,19 @@ class TestPercentDLG : public QObject {
         dialog->SetCaption("Module werden gelesen");
         QCOMPARE(dialog->windowTitle(), QString("Module werden gelesen"));
         QCOMPARE(dialog->objectName(), QString("PercentDLG"));
+        dialog->Start(100);
+        now += 200ms;
+        dialog->Step(0.5);
+        QCOMPARE(dialog->windowTitle(), QString("Module werden gelesen"));  // kept when it shows
+    }
+
+    void WithoutACaptionTheLanguagesWordShows() {
+        GlobalTranslator().InternalStrings = {"[Progress]=Progress"};
+        dialog->Start(100);
+        now += 200ms;
+        dialog->Step(0.5);
+        QCOMPARE(dialog->windowTitle(), QString("Progress"));
+        GlobalTranslator().InternalStrings.clear();
     }
 
   private:

@@ -22,12 +22,17 @@ TClubPlan LoadClubPlan(bool detailed) {
     if (root == nullptr)
         return club;
     for (int i = 0; i < root->GetNofSubElements(); ++i) {
-        TElement* e = root->GetSubElement(i);
-        if (e->className != "RefExt")
-            continue;
-        ++club.pieces;
-        if (detailed)
+        club.pieces += root->GetSubElement(i)->className == "RefExt" ? 1 : 0;
+    }
+    if (detailed)
+        ShowInDetail(root);
+    return club;
+}
+
+void ShowInDetail(TElement* plan) {
+    for (int i = 0; i < plan->GetNofSubElements(); ++i) {
+        TElement* e = plan->GetSubElement(i);
+        if (e->className == "RefExt")
             e->SetAttribute("vm", kDetailedViewMode);
     }
-    return club;
 }

@@ -20,3 +20,5 @@ struct TClubPlan {
 // sleepers and rails, as a modeller looks at track in 3D. plan is null when
 // the file cannot be read.
 TClubPlan LoadClubPlan(bool detailed);
+// Switches every piece of plan to that detailed view.
+void ShowInDetail(TElement* plan);

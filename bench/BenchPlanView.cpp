@@ -84,9 +84,21 @@ bool Ready(benchmark::State& state) {
     return true;
 }
 
+// How a step reaches the screen: repaint() as the window does, or grab(),
+// which always paints even where a platform would skip a hidden window.
+enum class TPaint { Repaint, Grab };
+
+void Paint(TPlanWindow& w, TPaint how) {
+    if (how == TPaint::Repaint) {
+        w.view->repaint();
+    } else {
+        benchmark::DoNotOptimize(w.view->grab());
+    }
+}
+
 // Back and forth by one step of the scroll bar, so the view stays over the
 // plan for any number of iterations.
-void BM_PanStep(benchmark::State& state) {
+void BM_PanStep(benchmark::State& state, TPaint how) {
     if (!Ready(state))
         return;
     TPlanWindow& w = Window();
@@ -94,13 +106,13 @@ void BM_PanStep(benchmark::State& state) {
     for (auto _ : state) {
         w.hBar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
                                       : QAbstractSlider::SliderSingleStepSub);
-        w.view->repaint();
+        Paint(w, how);
         forward = !forward;
     }
 }
 
 // In and out by one step of the wheel.
-void BM_ZoomStep(benchmark::State& state) {
+void BM_ZoomStep(benchmark::State& state, TPaint how) {
     if (!Ready(state))
         return;
     TPlanWindow& w = Window();
@@ -110,38 +122,7 @@ void BM_ZoomStep(benchmark::State& state) {
     bool in = true;
     for (auto _ : state) {
         w.form->ZoomStep(in);
-        w.view->repaint();
-        if (!in) {
-            w.form->Logic().factor = fitted;
-        }
-        in = !in;
-    }
-}
-
-// The same steps drawn into a pixmap with grab(), which always paints even
-// where a platform would skip a hidden window.
-void BM_PanStepGrab(benchmark::State& state) {
-    if (!Ready(state))
-        return;
-    TPlanWindow& w = Window();
-    bool forward = true;
-    for (auto _ : state) {
-        w.hBar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
-                                      : QAbstractSlider::SliderSingleStepSub);
-        benchmark::DoNotOptimize(w.view->grab());
-        forward = !forward;
-    }
-}
-
-void BM_ZoomStepGrab(benchmark::State& state) {
-    if (!Ready(state))
-        return;
-    TPlanWindow& w = Window();
-    const double fitted = w.form->Logic().factor;
-    bool in = true;
-    for (auto _ : state) {
-        w.form->ZoomStep(in);
-        benchmark::DoNotOptimize(w.view->grab());
+        Paint(w, how);
         if (!in) {
             w.form->Logic().factor = fitted;
         }
@@ -151,10 +132,10 @@ void BM_ZoomStepGrab(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanStepGrab)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomStepGrab)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PanStep, repaint, TPaint::Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZoomStep, repaint, TPaint::Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PanStep, grab, TPaint::Grab)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZoomStep, grab, TPaint::Grab)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // No display is needed: the window is drawn off screen.

@@ -6,43 +6,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <iostream>
 #include <memory>
 
-#include "UCliCatalogue.h"
+#include "BenchClubPlan.h"
 #include "UDefaultI3d.h"
 #include "UElements.h"
 #include "UPlanScene.h"
-#include "URegisterElements.h"
-#include "USettings.h"
 
 namespace {
 
 struct TSamplePlan {
-    std::unique_ptr<TCliCatalogue> catalogue;
-    std::unique_ptr<TElement> plan;      // as saved: outlines and connector marks
+    TClubPlan club;                      // as saved: outlines and connector marks
     std::unique_ptr<TElement> detailed;  // every piece with bedding, sleepers and rails
-    int pieces = 0;
 };
-
-// Centre line, rails, filled bedding and sleepers: what a modeller switches
-// on to look at the track in 3D.
-constexpr const char* kDetailedViewMode = "27";
 
 TSamplePlan& Sample() {
     static TSamplePlan sample = [] {
-        TSamplePlan s;
-        RegisterElementClasses();
-        s.catalogue = std::make_unique<TCliCatalogue>(std::cerr);
-        TElement* root = nullptr;
-        LoadElementFile(GetDataFolder(dfPlans, true) + "Clubanlage.arf", root);
-        s.plan.reset(root);
-        if (root == nullptr) return s;
-        s.detailed.reset(root->DeepCopy());
-        for (int i = 0; i < root->GetNofSubElements(); ++i) {
-            if (root->GetSubElement(i)->className != "RefExt") continue;
-            ++s.pieces;
-            s.detailed->GetSubElement(i)->SetAttribute("vm", kDetailedViewMode);
+        TSamplePlan s{LoadClubPlan(false), nullptr};
+        if (s.club.plan != nullptr) {
+            s.detailed.reset(s.club.plan->DeepCopy());
+            ShowInDetail(s.detailed.get());
         }
         return s;
     }();
@@ -50,30 +33,34 @@ TSamplePlan& Sample() {
 }
 
 bool Ready(benchmark::State& state) {
-    if (Sample().pieces == 0) {
+    if (Sample().club.pieces == 0) {
         state.SkipWithError("Pläne/Clubanlage.arf beside the program could not be read");
         return false;
     }
-    state.counters["pieces"] = Sample().pieces;
+    state.counters["pieces"] = Sample().club.pieces;
     return true;
 }
 
 // Argument 0: the plan as saved; 1: every piece drawn in detail.
 TElement* PlanFor(const benchmark::State& state) {
-    return state.range(0) == 0 ? Sample().plan.get() : Sample().detailed.get();
+    return state.range(0) == 0 ? Sample().club.plan.get() : Sample().detailed.get();
 }
 
-TVector3d Centre(const TAABB& box) { return Vec3Scale(Vec3Add(box.a, box.b), 0.5); }
+TVector3d Centre(const TAABB& box) {
+    return Vec3Scale(Vec3Add(box.a, box.b), 0.5);
+}
 
 void FitFromAbove(TDefaultWorld& world, int width, int height) {
     const TAABB box = world.GetAABB();
-    const double zoom = 0.95 * std::min(width / std::max(box.b.x - box.a.x, 1.0), height / std::max(box.b.z - box.a.z, 1.0));
+    const double zoom =
+        0.95 * std::min(width / std::max(box.b.x - box.a.x, 1.0), height / std::max(box.b.z - box.a.z, 1.0));
     const TVector3d c = Centre(box);
     world.SetTransform(MatrixMultiply(ScaleMatrix(zoom, zoom, zoom), TranslationMatrix(-c.x, 0, -c.z)));
 }
 
 void BM_SampleSceneRebuild(benchmark::State& state) {
-    if (!Ready(state)) return;
+    if (!Ready(state))
+        return;
     TDefaultWorld world;
     for (auto _ : state) {
         // As the plan window does after an edit: drop the old objects, build anew.
@@ -88,7 +75,8 @@ void BM_SampleSceneRebuild(benchmark::State& state) {
 }
 
 void BM_SampleRedraw2d(benchmark::State& state) {
-    if (!Ready(state)) return;
+    if (!Ready(state))
+        return;
     TDefaultWorld world;
     world.SetSize(1920, 1080);
     BuildPlanScene(PlanFor(state), &world);
@@ -99,7 +87,8 @@ void BM_SampleRedraw2d(benchmark::State& state) {
 }
 
 void BM_SampleRender3d(benchmark::State& state) {
-    if (!Ready(state)) return;
+    if (!Ready(state))
+        return;
     TDefaultWorld world;
     world.SetSize(1280, 720);
     BuildPlanScene(PlanFor(state), &world);
@@ -114,7 +103,8 @@ void BM_SampleRender3d(benchmark::State& state) {
     for (auto _ : state) {
         world.Render(0, false);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -430,6 +430,7 @@ class TPlanEditor {
   private:
     TElement* TrackPieceUnder(int x, int y);
     void WarnAboutMissingModules() const;
+    void InsertionEnded();
     static double BeddingHalfWidth(const TRefExt* reference);
 
     // What a mouse move does between press and release.

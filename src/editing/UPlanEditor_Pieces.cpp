@@ -197,11 +197,7 @@ void TPlanEditor::SelectPiece(const TElement* piece) {
     if (wasInserting) {
         CancelInsertion();
     }
-    if (kind != currentRailType) {
-        currentRailType = kind;
-        host->PressKindButton(kind);
-        RefillPieceList();
-    }
+    SetCurrentRailType(kind);
     const std::vector<const TElement*> pieces = PiecesOfKind(kind);
     const auto it = std::find(pieces.begin(), pieces.end(), piece);
     if (it != pieces.end()) {
@@ -345,14 +341,9 @@ void TPlanEditor::DragEnter(int x, int y) {
 }
 
 void TPlanEditor::AcceptInsertion() {
-    if (!insertion->AcceptInsertion()) {
-        return;
+    if (insertion->AcceptInsertion()) {
+        InsertionEnded();
     }
-    editMode = 0;
-    dragInsertion = false;
-    ToLines();
-    Redraw();
-    Changed();
 }
 
 void TPlanEditor::CancelInsertion() {
@@ -360,6 +351,11 @@ void TPlanEditor::CancelInsertion() {
         return;
     }
     insertion->CancelInsertion();
+    InsertionEnded();
+}
+
+// Accepted or cancelled: back to normal mode, with the plan's scene rebuilt.
+void TPlanEditor::InsertionEnded() {
     editMode = 0;
     dragInsertion = false;
     ToLines();

@@ -10,18 +10,6 @@ namespace {
 THeadlessMessageBoxHandler headlessHandler;
 TMessageBoxHandler* installedHandler = nullptr;
 
-TMessageBoxAnswer DefaultAnswer(TMessageBoxButtons buttons) {
-    switch (buttons) {
-        case TMessageBoxButtons::YesNo:
-            return TMessageBoxAnswer::No;
-        case TMessageBoxButtons::YesNoCancel:
-            return TMessageBoxAnswer::Cancel;
-        case TMessageBoxButtons::Ok:
-            return TMessageBoxAnswer::Ok;
-    }
-    return TMessageBoxAnswer::Cancel;
-}
-
 const char* AnswerText(TMessageBoxAnswer answer) {
     switch (answer) {
         case TMessageBoxAnswer::Ok:
@@ -44,11 +32,23 @@ TMessageBoxAnswer Show(const std::string& title, const std::string& text, TMessa
 }  // namespace
 
 TMessageBoxAnswer THeadlessMessageBoxHandler::Show(const TMessageBoxRequest& request) {
-    const TMessageBoxAnswer answer = DefaultAnswer(request.buttons);
+    const TMessageBoxAnswer answer = SafeAnswer(request.buttons);
     const std::string line = request.title + ": " + request.text + " -> " + AnswerText(answer);
     AppLog.Add(line);
     std::fprintf(stderr, "%s\n", line.c_str());
     return answer;
+}
+
+TMessageBoxAnswer SafeAnswer(TMessageBoxButtons buttons) {
+    switch (buttons) {
+        case TMessageBoxButtons::YesNo:
+            return TMessageBoxAnswer::No;
+        case TMessageBoxButtons::YesNoCancel:
+            return TMessageBoxAnswer::Cancel;
+        case TMessageBoxButtons::Ok:
+            return TMessageBoxAnswer::Ok;
+    }
+    return TMessageBoxAnswer::Cancel;
 }
 
 void SetMessageBoxHandler(TMessageBoxHandler* handler) {

@@ -34,6 +34,11 @@ class THeadlessMessageBoxHandler : public TMessageBoxHandler {
     TMessageBoxAnswer Show(const TMessageBoxRequest& request) override;
 };
 
+// The answer that never counts as consent: No to yes/no, Cancel to
+// yes/no/cancel, Ok otherwise. Given by the headless handler, and by a
+// window closed without pressing a button.
+TMessageBoxAnswer SafeAnswer(TMessageBoxButtons buttons);
+
 // Installs the handler (not owned); nullptr restores the headless one.
 void SetMessageBoxHandler(TMessageBoxHandler* handler);
 TMessageBoxHandler& GetMessageBoxHandler();

@@ -46,19 +46,6 @@ QMessageBox::StandardButtons BoxButtons(TMessageBoxButtons buttons) {
     return QMessageBox::Ok;
 }
 
-// Closing the box by its frame or Escape must never count as consent.
-TMessageBoxAnswer SafeAnswer(TMessageBoxButtons buttons) {
-    switch (buttons) {
-        case TMessageBoxButtons::YesNo:
-            return TMessageBoxAnswer::No;
-        case TMessageBoxButtons::YesNoCancel:
-            return TMessageBoxAnswer::Cancel;
-        case TMessageBoxButtons::Ok:
-            return TMessageBoxAnswer::Ok;
-    }
-    return TMessageBoxAnswer::Cancel;
-}
-
 void SetButtonText(QMessageBox& box, QMessageBox::StandardButton which, const char* key, const char* german) {
     if (QAbstractButton* button = box.button(which)) {
         button->setText(QString::fromStdString(TranslateDef(key, german)));
@@ -102,6 +89,7 @@ TMessageBoxAnswer TQtMessageBoxHandler::Show(const TMessageBoxRequest& request) 
         case QMessageBox::Ok:
             return TMessageBoxAnswer::Ok;
         default:
+            // Closing the box by its frame or Escape never counts as consent.
             return SafeAnswer(request.buttons);
     }
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev nlohmann-json3-dev
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libegl-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libegl-dev
   libzip-dev libcurl4-openssl-dev
   xvfb xauth x11-apps fonts-liberation
 )

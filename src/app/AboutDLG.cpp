@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "USettings.h"
+#include "UTransAssi.h"
 #include "UTransAssiWindow.h"
 
 TAboutDLG::TAboutDLG(QWidget* parent) : QDialog(parent) {
@@ -22,8 +23,9 @@ TAboutDLG::TAboutDLG(QWidget* parent) : QDialog(parent) {
     version->setObjectName(QStringLiteral("VersionLabel"));
     auto* purpose = new QLabel(QStringLiteral("Planung von Modellbahn-Anlagen"), this);
     purpose->setObjectName(QStringLiteral("PurposeLabel"));
-    auto* dataFolder = new QLabel(
-        QStringLiteral("Ihre Daten: %1").arg(QString::fromStdString(GetDataFolder(dfRoot, false))), this);
+    auto* dataFolder = new QLabel(QString::fromStdString(TranslateDef("[YourData]", "Ihre Daten:") + " " +
+                                                         GetDataFolder(dfRoot, false)),
+                                  this);
     dataFolder->setObjectName(QStringLiteral("DataFolderLabel"));
     dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -24,6 +24,7 @@
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
 #include "UPositionInfo.h"
+#include "UQtLanguage.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 #include "UTransAssiWindow.h"
@@ -185,8 +186,10 @@ void THauptfenster::LoadLanguage() {
         } catch (const ELanguageFileError& error) {
             AppLog.Add(std::string("Language ") + wanted + " not loaded: " + error.what());
         }
-        return;
+        break;
     }
+    // Qt's own dialogs speak the same language.
+    InstallQtTranslations(ChosenLanguageCode());
 }
 
 void THauptfenster::Retranslate() {
@@ -197,6 +200,9 @@ void THauptfenster::Retranslate() {
         form->Retranslate();
     }
     menuReopen->setTitle(QString::fromStdString(TranslateDef("[Reopen]", "Neu öffnen")));
+    // The toolbars' titles name them in the menu that shows and hides them.
+    topToolbar->setWindowTitle(QString::fromStdString(TranslateDef("[TopToolbar]", "Werkzeugleiste")));
+    sideToolbar->setWindowTitle(QString::fromStdString(TranslateDef("[SideToolbar]", "Linke Auswahl")));
     planFilter = QString::fromStdString(TranslateDef("[LoxelPlansFilter]", kDefaultPlanFilter));
 }
 

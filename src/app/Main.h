@@ -77,6 +77,8 @@ class THauptfenster : public QMainWindow {
     void ShowAbout();
     void TileVertically();
     void ArrangeIcons();
+    // The status bar's line when no plan is open.
+    static QString ProductNotice();
 
     TElementlistDLG* PieceListWindow() const { return pieceList; }
     TPositionInfoDlg* PositionInfoWindow() const { return positionInfo; }
@@ -120,10 +122,11 @@ class THauptfenster : public QMainWindow {
 
     // Plan windows (Main_Commands.cpp).
     void WirePlanWindow(TPlanEditForm* form, QMdiSubWindow* subWindow);
+    void GiveKeysToPlan(TPlanEditForm* form);
     void PlanActivated(QMdiSubWindow* subWindow);
     void MainByeBye(TPlanEditForm* form);
     void PlanStateChanged(TPlanEditForm* form);
-    void OpenPlansWithDialog(const QString& folder, const QString& filter);
+    void OpenPlansWithDialog(const QString& folder, const QString& filter, const QString& title);
     void OpenPlan();
     void OpenSample();
     template <typename Command>

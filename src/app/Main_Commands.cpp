@@ -34,6 +34,7 @@
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
 #include "UPositionInfo.h"
+#include "UQtLanguage.h"
 #include "USettings.h"
 #include "UTimerSpeedButton.h"
 #include "UTipOfDay.h"
@@ -228,6 +229,7 @@ TPlanEditForm* THauptfenster::CreatePlanWindow() {
     };
     shared.mainByeBye = [this](TPlanEditForm* form) { MainByeBye(form); };
     shared.stateChanged = [this](TPlanEditForm* form) { PlanStateChanged(form); };
+    shared.planSaved = [this](const QString& fileName) { recentFiles->AddFile(fileName); };
     shared.chooseModules = [this](const std::vector<std::string>& active) {
         return ChooseModulesWithDialog(this, active);
     };
@@ -246,6 +248,15 @@ void THauptfenster::WirePlanWindow(TPlanEditForm* form, QMdiSubWindow* subWindow
     PlanActivated(subWindow);
     PlanStateChanged(form);
     overviewBox->update();
+    GiveKeysToPlan(form);
+}
+
+// A new or opened plan takes the keys at once: the user lays track with the
+// keyboard without clicking into the plan first.
+void THauptfenster::GiveKeysToPlan(TPlanEditForm* form) {
+    if (form != nullptr) {
+        form->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void THauptfenster::PlanActivated(QMdiSubWindow* subWindow) {
@@ -348,24 +359,37 @@ void THauptfenster::NewPlan() {
     if (dialog.SelectModules()) {
         form->ModuleSelection();
     }
+    // The dialogs handed the focus back to where it was before them.
+    GiveKeysToPlan(form);
 }
 
-void THauptfenster::OpenPlansWithDialog(const QString& folder, const QString& filter) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QString(), folder, QString::fromStdString(FileDialogFilter(filter.toStdString())));
-    for (const QString& file : files) {
-        OpenFileByExtension(file);
+void THauptfenster::OpenPlansWithDialog(const QString& folder, const QString& filter, const QString& title) {
+    QFileDialog dialog(this, title, folder, QString::fromStdString(FileDialogFilter(filter.toStdString())));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    PrepareFileDialog(dialog, title);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
+    TPlanEditForm* last = nullptr;
+    for (const QString& file : dialog.selectedFiles()) {
+        if (TPlanEditForm* form = OpenFileByExtension(file)) {
+            last = form;
+        }
+    }
+    GiveKeysToPlan(last);
 }
 
 void THauptfenster::OpenPlan() {
     const QString folder = QString::fromStdString(GetDataFolder(dfPlans, false));
     QDir().mkpath(folder);
-    OpenPlansWithDialog(folder, planFilter);
+    OpenPlansWithDialog(folder, planFilter,
+                        QString::fromStdString(TranslateDef("[OpenPlanTitle]", "Plan öffnen")));
 }
 
 void THauptfenster::OpenSample() {
-    OpenPlansWithDialog(QString::fromStdString(GetDataFolder(dfPlans, true)), planFilter);
+    OpenPlansWithDialog(QString::fromStdString(GetDataFolder(dfPlans, true)), planFilter,
+                        QString::fromStdString(TranslateDef("[OpenSampleTitle]", "Beispiel öffnen")));
 }
 
 // ---- Command state and views ----
@@ -544,9 +568,13 @@ void THauptfenster::PaintStatus(QPainter& painter) {
         return;
     }
     painter.setPen(statusPanel->palette().windowText().color());
-    painter.drawText(
-        area.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-        QStringLiteral("LOXEL 4 SE – Planen Sie Ihre Modellbahn mit den Gleisen echter Hersteller."));
+    painter.drawText(area.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, ProductNotice());
+}
+
+QString THauptfenster::ProductNotice() {
+    return QStringLiteral("LOXEL 4 SE – ") +
+           QString::fromStdString(TranslateDef(
+               "[ProductNotice]", "Planen Sie Ihre Modellbahn mit den Gleisen echter Hersteller."));
 }
 
 // ---- Commands of the main window itself ----

@@ -37,14 +37,14 @@ struct TKindButton {
 
 // Order = rail kind 0..7 of SetCurrentRailType.
 const TKindButton kKindButtons[] = {
-    {"KindStraight", "Gerade", "Straight Element"},
-    {"KindCurve", "Bogen", "Curve"},
-    {"KindSwitch", "Weiche", "Switch"},
-    {"KindCrossing", "Kreuzung", "Crossing"},
-    {"KindCrossingSwitch", "DKW", "Crossing switch"},
-    {"KindSpecial", "Spezial", "Special Element"},
-    {"KindFlex", "Flex", "Flex Element"},
-    {"KindConnection", "Verbinder", "Connection Element"},
+    {"KindStraight", "Gerade", "Gerades Gleis"},
+    {"KindCurve", "Bogen", "Gebogenes Gleis"},
+    {"KindSwitch", "Weiche", "Weiche"},
+    {"KindCrossing", "Kreuzung", "Kreuzung"},
+    {"KindCrossingSwitch", "DKW", "Doppelkreuzungsweiche"},
+    {"KindSpecial", "Spezial", "Spezialgleis"},
+    {"KindFlex", "Flex", "Flexgleis"},
+    {"KindConnection", "Verbinder", "Verbindungsgleis"},
 };
 
 }  // namespace
@@ -114,26 +114,27 @@ void THauptfenster::BuildActions() {
 
 void THauptfenster::BuildFileMenu() {
     QStyle* st = style();
-    actNewPlan = NewAction("NewPlanItem", QStringLiteral("&Neuer Plan ..."), QStringLiteral("New Plan"));
+    actNewPlan = NewAction("NewPlanItem", QStringLiteral("&Neuer Plan ..."), QStringLiteral("Neuer Plan"));
     actNewPlan->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     actNewPlan->setShortcut(QKeySequence::New);
     actOpenSample = NewAction("OpenSampleItem", QStringLiteral("&Beispiel öffnen..."),
                               QStringLiteral("Beispiel Plan öffnen"));
     actOpenSample->setIcon(st->standardIcon(QStyle::SP_DirHomeIcon));
     actOpenPlan =
-        NewAction("OpenPlanItem", QStringLiteral("&Plan öffnen ..."), QStringLiteral("Open a Plan"));
+        NewAction("OpenPlanItem", QStringLiteral("&Plan öffnen ..."), QStringLiteral("Einen Plan öffnen"));
     actOpenPlan->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenPlan->setShortcut(QKeySequence::Open);
-    actSave = NewAction("SaveItem", QStringLiteral("Plan speichern"), QStringLiteral("Save the Plan"));
+    actSave = NewAction("SaveItem", QStringLiteral("Plan speichern"), QStringLiteral("Den Plan speichern"));
     actSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     actSave->setShortcut(QKeySequence::Save);
     actSaveAs = NewAction("SaveAsItem", QStringLiteral("Plan speichern unter ..."));
-    actExportPlan = NewAction("ExportPlanItem", QStringLiteral("Ex&port plan ..."), QStringLiteral("Export"));
+    actExportPlan =
+        NewAction("ExportPlanItem", QStringLiteral("Plan e&xportieren ..."), QStringLiteral("Exportieren"));
     actImportContour = NewAction("ImportContourItem", QStringLiteral("Umrisse &Importieren ..."));
-    actPrint = NewAction("PrintItem", QStringLiteral("&Print ..."), QStringLiteral("Print the Plan"));
+    actPrint = NewAction("PrintItem", QStringLiteral("&Drucken ..."), QStringLiteral("Den Plan drucken"));
     actPrintSelection = NewAction("PrintSelectionItem", QStringLiteral("&Auswahl drucken ..."));
     actClosePlan = NewAction("ClosePlanItem", QStringLiteral("&Plan schliessen"));
-    actExit = NewAction("ExitItem", QStringLiteral("E&xit"));
+    actExit = NewAction("ExitItem", QStringLiteral("&Beenden"));
 
     menuFile = menuBar()->addMenu(QStringLiteral("&Datei"));
     menuFile->setObjectName(QStringLiteral("FileMenu"));
@@ -162,10 +163,19 @@ void THauptfenster::BuildFileMenu() {
 
 void THauptfenster::BuildEditMenus() {
     QStyle* st = style();
-    actUndo = NewAction("UndoItem", QStringLiteral("&Rückgängig"), QStringLiteral("Undo"));
+    actUndo = NewAction("UndoItem", QStringLiteral("&Rückgängig"), QStringLiteral("Rückgängig"));
     actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     actUndo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
-    actRedo = NewAction("RedoItem", QStringLiteral("&Wiederholen"), QStringLiteral("Redo"));
+    actRedo = NewAction("RedoItem", QStringLiteral("&Wiederholen"), QStringLiteral("Wiederholen"));
+    // The platform's keys for redo, and both of the usual ones everywhere.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& usual :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        if (!redoKeys.contains(usual)) {
+            redoKeys << usual;
+        }
+    }
+    actRedo->setShortcuts(redoKeys);
     actRedo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     actCut = NewAction("CutItem", QStringLiteral("&Ausschneiden"), QStringLiteral("Ausschneiden"));
     actCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -235,7 +245,7 @@ void THauptfenster::BuildViewMenu() {
     viewGroup->setExclusive(true);
     const char* const names[] = {"ViewSimpleItem", "ViewClassicItem", "ViewProfessionalItem",
                                  "ViewUserDefinedItem"};
-    const char* const captions[] = {"Einfach", "Classic", "Profi", "BenutzerDefiniert"};
+    const char* const captions[] = {"Einfach", "Klassisch", "Profi", "BenutzerDefiniert"};
     for (int view = 0; view < 4; ++view) {
         actViews[view] = NewAction(names[view], QString::fromUtf8(captions[view]));
         actViews[view]->setCheckable(true);
@@ -244,8 +254,8 @@ void THauptfenster::BuildViewMenu() {
     }
     menuView->addSeparator();
     actLeftToolbar = NewAction("LeftToolbarItem", QStringLiteral("Linke Auswahl"));
-    actQuickPick = NewAction("QuickPickItem", QStringLiteral("Quick Pick"));
-    actStatusBar = NewAction("StatusBarItem", QStringLiteral("Status Bar"));
+    actQuickPick = NewAction("QuickPickItem", QStringLiteral("Schnellauswahl"));
+    actStatusBar = NewAction("StatusBarItem", QStringLiteral("Statusleiste"));
     for (QAction* toggle : {actLeftToolbar, actQuickPick, actStatusBar}) {
         toggle->setCheckable(true);
         menuView->addAction(toggle);
@@ -304,12 +314,13 @@ void THauptfenster::BuildTopToolbar() {
     topToolbar->setMovable(false);
     QToolBar* bar = topToolbar;
 
-    NewButton(bar, "NewPlanButton", QString(), QStringLiteral("New Plan"), actNewPlan);
+    NewButton(bar, "NewPlanButton", QString(), QStringLiteral("Neuer Plan"), actNewPlan);
     NewButton(bar, "OpenSampleButton", QString(), QStringLiteral("Beispiel Plan öffnen"), actOpenSample);
-    NewButton(bar, "OpenPlanButton", QString(), QStringLiteral("Open a Plan"), actOpenPlan);
-    btnSave = NewButton(bar, "SaveButton", QString(), QStringLiteral("Save the Plan"), actSave);
-    btnExport = NewButton(bar, "ExportButton", QStringLiteral("Export"), QStringLiteral("Export"));
-    btnPrint = NewButton(bar, "PrintButton", QStringLiteral("Druck"), QStringLiteral("Print the Plan"));
+    NewButton(bar, "OpenPlanButton", QString(), QStringLiteral("Einen Plan öffnen"), actOpenPlan);
+    btnSave = NewButton(bar, "SaveButton", QString(), QStringLiteral("Den Plan speichern"), actSave);
+    btnExport =
+        NewButton(bar, "ExportButton", QStringLiteral("Export"), QStringLiteral("Den Plan exportieren"));
+    btnPrint = NewButton(bar, "PrintButton", QStringLiteral("Druck"), QStringLiteral("Den Plan drucken"));
     bar->addSeparator();
     btnCut = NewButton(bar, "CutButton", QStringLiteral("Ausschneiden"), QStringLiteral("Ausschneiden"));
     btnCut->setIcon(CutIcon());
@@ -319,9 +330,9 @@ void THauptfenster::BuildTopToolbar() {
     btnPaste->setIcon(PasteIcon());
     btnDelete = NewButton(bar, "DeleteButton", QStringLiteral("Löschen"), QStringLiteral("Löschen"));
     btnDelete->setIcon(DeleteIcon());
-    btnUndo = NewButton(bar, "UndoButton", QStringLiteral("Undo"), QStringLiteral("Undo"));
+    btnUndo = NewButton(bar, "UndoButton", QStringLiteral("Rückgängig"), QStringLiteral("Rückgängig"));
     btnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    btnRedo = NewButton(bar, "RedoButton", QStringLiteral("Redo"), QStringLiteral("Redo"));
+    btnRedo = NewButton(bar, "RedoButton", QStringLiteral("Wiederholen"), QStringLiteral("Wiederholen"));
     btnRedo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     bar->addSeparator();
     btnShowAll = NewButton(bar, "ShowAllButton", QStringLiteral("Alles"), QStringLiteral("Alles anzeigen"));
@@ -366,7 +377,7 @@ void THauptfenster::BuildTopToolbar() {
         toggle->setCheckable(true);
     }
     btnModules =
-        NewButton(bar, "ModulesButton", QStringLiteral("M"), QStringLiteral("Select available Modules"));
+        NewButton(bar, "ModulesButton", QStringLiteral("M"), QStringLiteral("Verfügbare Module auswählen"));
     btnLayer = NewButton(bar, "LayerButton", QStringLiteral("Layer"), QStringLiteral("Layer"));
     btnTranslate =
         NewButton(bar, "TranslateButton", QStringLiteral("translate"), QStringLiteral("translate"));
@@ -410,7 +421,7 @@ void THauptfenster::BuildSideToolbar() {
     previewBox = new TPaintBox(sidePanel);
     previewBox->setObjectName(QStringLiteral("PreviewBox"));
     previewBox->setFixedSize(160, 100);
-    previewBox->setToolTip(QStringLiteral("Add an Element"));
+    previewBox->setToolTip(QStringLiteral("Dieses Gleis anfügen"));
     typeLabel = new QLabel(sidePanel);
     typeLabel->setObjectName(QStringLiteral("TypeLabel"));
     typeLabel->setWordWrap(true);
@@ -421,7 +432,7 @@ void THauptfenster::BuildSideToolbar() {
     btnAddElement = new QToolButton(sidePanel);
     btnAddElement->setObjectName(QStringLiteral("AddElementButton"));
     btnAddElement->setText(QStringLiteral("Anfügen"));
-    btnAddElement->setToolTip(QStringLiteral("Add an Element"));
+    btnAddElement->setToolTip(QStringLiteral("Dieses Gleis anfügen"));
 
     auto* kinds = new QGridLayout;
     kindButtons = new QButtonGroup(this);

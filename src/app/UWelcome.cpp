@@ -126,7 +126,7 @@ QWidget* TWelcomeDLG::BuildViewPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("ViewPage"));
     const char* const names[] = {"ViewSimple", "ViewClassic", "ViewProfessional", "ViewUserDefined"};
-    const char* const captions[] = {"Einfach", "Classic", "Profi", "BenutzerDefiniert"};
+    const char* const captions[] = {"Einfach", "Klassisch", "Profi", "BenutzerDefiniert"};
     auto* group = new QButtonGroup(page);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(NoteLabel(QStringLiteral("ViewNote"),

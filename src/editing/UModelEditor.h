@@ -159,6 +159,9 @@ class TModelEditor : public TObject {
     bool CanRedo() const;
     void Undo();
     void Redo();
+    // Forgets the steps undo took back, so that redo cannot bring them again
+    // (a step that was withdrawn, not undone by the user).
+    void DiscardRedo();
 
     void SetModified();
     bool IsModified() const { return modified; }

@@ -4,6 +4,7 @@
 
 #include "UMessageBoxes.h"
 #include "UModelEditor.h"
+#include "UTransAssi.h"
 
 // The edit log. Entries record what the user did, not how the plan looked:
 // undo rebuilds the plan from the last snapshot before the step it takes back
@@ -216,6 +217,12 @@ void TModelEditor::Undo() {
     logPosition = first - 1;
 }
 
+void TModelEditor::DiscardRedo() {
+    if (logPosition + 1 < static_cast<int>(log.size())) {
+        log.resize(static_cast<std::size_t>(logPosition) + 1);
+    }
+}
+
 int TModelEditor::LastSnapshotBefore(int index) const {
     for (int i = index - 1; i >= 0; --i) {
         if (Is<TSaveState>(log[static_cast<std::size_t>(i)])) {
@@ -294,7 +301,8 @@ void TModelEditor::SelectRecordedNames(const std::vector<std::string>& names) {
         if (base->FindElement(n, e)) {
             found.push_back(e);
         } else {
-            ShowWarning("Inconsistent selection in Playback");
+            ShowWarning(TranslateDef("[Inconsistent selection in Playback]",
+                                     "Die Auswahl passt beim Wiederherstellen nicht zum Plan."));
         }
     }
     SetSelectionSilently(std::move(found));

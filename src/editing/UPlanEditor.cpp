@@ -37,6 +37,17 @@ constexpr double kRadiusStep = 100;
 constexpr double kMinRadius = 10;
 // Selection rectangles lie this many pixels outside the object.
 constexpr int kSelectionMargin = 2;
+// Fitting leaves this many pixels free on every side, so that the outermost
+// bedding and the joint marks at the plan's edge stay whole on screen.
+constexpr int kFitMarginPixels = 20;
+// What a plan without anything in it shows: a table of 2 m by 1 m.
+constexpr double kNewPlanWidth = 2000;
+constexpr double kNewPlanDepth = 1000;
+
+// New pieces show their rails, sleepers and filled bedding, with a cross at
+// every connector and a tick at every joint, unless the user chose
+// otherwise: a plan should look like track from the first piece on.
+constexpr int kNewPieceViewMode = vmRails | vmBeddingFill | vmSleepers | vmConnectorCross | vmJoinTick;
 
 int SettingInt(const std::string& name, int def) {
     return LocalRegistry != nullptr ? LocalRegistry->GetIntValueDef(name, def) : def;
@@ -57,6 +68,11 @@ TVector3d BoxCentre(const TAABB& box) {
     return {(box.a.x + box.b.x) / 2, 0, (box.a.z + box.b.z) / 2};
 }
 
+// The view's pixels that a fitted box may use.
+double FitSpan(int pixels) {
+    return std::max(pixels - 2.0 * kFitMarginPixels, pixels / 2.0);
+}
+
 }  // namespace
 
 TPlanEditor::TPlanEditor(TPlanEditorHost* aHost)
@@ -64,7 +80,7 @@ TPlanEditor::TPlanEditor(TPlanEditorHost* aHost)
       editor(std::make_unique<TModelEditor>()),
       world(std::make_unique<TDefaultWorld>()) {
     insertion = std::make_unique<TTrackInsertion>(*editor);
-    insertion->defaultvm = SettingInt("PlanEditor.DefaultVM", insertion->defaultvm);
+    insertion->defaultvm = SettingInt("PlanEditor.DefaultVM", kNewPieceViewMode);
     insertion->defaultbc = SettingInt("PlanEditor.DefaultBC", insertion->defaultbc);
     insertion->defaultsc = SettingInt("PlanEditor.DefaultSC", insertion->defaultsc);
     // The angle tolerance field shows degrees; the editor works with what the
@@ -119,8 +135,43 @@ void TPlanEditor::NewPlan() {
     // A new plan offers the pieces the user prefers.
     SetActiveModules(PreferredModules);
     ToLines();
-    Redraw();
+    // A new plan opens at a scale at which a piece is a piece: its area
+    // fills the view, now and whenever the window is sized before the user
+    // looks around.
+    fitOnResize = true;
+    FitPlanArea();
     Changed();
+}
+
+TAABB TPlanEditor::PlanArea() const {
+    TAABB box = world->GetAABB();
+    if (box.empty) {
+        box.empty = false;
+        box.a = {0, 0, 0};
+        box.b = {kNewPlanWidth, 0, kNewPlanDepth};
+    }
+    return box;
+}
+
+void TPlanEditor::FitPlanArea() {
+    const TAABB box = PlanArea();
+    factor = FitZoom(box);
+    CenterPos = BoxCentre(box);
+    ApplyTransform();
+    Redraw();
+    UpdateScrollBarsFromCenter(true);
+}
+
+void TPlanEditor::FitWhenSized() {
+    fitOnResize = true;
+    FitPlanArea();
+}
+
+double TPlanEditor::FitZoom(const TAABB& box) const {
+    const TVector3d size = Vec3Sub(box.b, box.a);
+    return std::clamp(
+        std::min(FitSpan(ViewWidth()) / std::max(size.x, 1.0), FitSpan(ViewHeight()) / std::max(size.z, 1.0)),
+        kMinFactor, kMaxFactor);
 }
 
 bool TPlanEditor::Load(const std::string& fileName) {
@@ -130,9 +181,9 @@ bool TPlanEditor::Load(const std::string& fileName) {
     if (!editor->Load(fileName)) {
         const std::string& rootClass = editor->lastLoadRootClass;
         if (rootClass == "Module") {
-            ShowInformation("Module file");
+            ShowInformation(TranslateDef("[ModuleFile]", "Diese Datei ist ein Gleissystem, kein Plan."));
         } else if (rootClass == "ObjectRepository") {
-            ShowInformation("Object file");
+            ShowInformation(TranslateDef("[ObjectFile]", "Diese Datei ist eine Objektablage, kein Plan."));
         }
         return false;
     }
@@ -183,11 +234,7 @@ bool TPlanEditor::Save(bool saveAs) {
         needName = true;
     }
     if (needName) {
-        const std::string proposed =
-            currentFileName.empty()
-                ? std::string()
-                : std::filesystem::path(currentFileName).replace_extension(".arf").string();
-        const std::optional<std::string> chosen = host->AskSaveFileName(proposed);
+        const std::optional<std::string> chosen = host->AskSaveFileName(ProposedSaveName());
         if (!chosen || chosen->empty()) {
             return false;
         }
@@ -196,9 +243,26 @@ bool TPlanEditor::Save(bool saveAs) {
     const bool written = editor->Save(currentFileName);
     if (written) {
         possibleLoss = false;
+        host->PlanSaved(currentFileName);
     }
     Changed();
     return written;
+}
+
+// The save dialog starts where the open dialog does, in the user's plans
+// folder; a plan of that folder or of any other keeps its place, but a
+// shipped plan is proposed under its name among the user's plans.
+std::string TPlanEditor::ProposedSaveName() const {
+    namespace fs = std::filesystem;
+    const std::string userPlans = GetDataFolder(dfPlans, false);
+    if (currentFileName.empty()) {
+        return userPlans;
+    }
+    fs::path proposed = fs::path(currentFileName).replace_extension(".arf");
+    if (currentFileName.find(GetDataFolder(dfPlans, true)) != std::string::npos) {
+        proposed = fs::path(userPlans) / proposed.filename();
+    }
+    return proposed.string();
 }
 
 TCloseDecision TPlanEditor::CloseQuery(bool askNothing) {
@@ -290,6 +354,10 @@ void TPlanEditor::SetViewSize(int w, int h) {
     wHalf = std::max(w, 2) / 2;
     hHalf = std::max(h, 2) / 2;
     world->SetSize(2 * wHalf, 2 * hHalf);
+    if (fitOnResize) {
+        FitPlanArea();
+        return;
+    }
     ApplyTransform();
     Redraw();
 }
@@ -370,6 +438,7 @@ void TPlanEditor::UpdatePreview() {
 // ------------------------------------------------------------------ zoom and scroll
 
 void TPlanEditor::ZoomStep(bool bigger) {
+    fitOnResize = false;
     if (visualMode == 1) {
         radius = bigger ? std::max(radius - kRadiusStep, kMinRadius) : radius + kRadiusStep;
     } else {
@@ -384,12 +453,16 @@ void TPlanEditor::ZoomToBox(const TAABB& box, bool fit) {
     if (box.empty) {
         return;
     }
+    fitOnResize = false;
     const TVector3d size = Vec3Sub(box.b, box.a);
     const bool zoom = std::min(size.x, size.z) * factor > kMinZoomBoxPixels || fit;
+    // A drawn zoom rectangle is taken as drawn; fitting leaves a margin.
     const double targetZoom =
-        zoom ? std::clamp(std::min(ViewWidth() / std::max(size.x, 1.0), ViewHeight() / std::max(size.z, 1.0)),
-                          kMinFactor, kMaxFactor)
-             : factor;
+        !zoom ? factor
+        : fit
+            ? FitZoom(box)
+            : std::clamp(std::min(ViewWidth() / std::max(size.x, 1.0), ViewHeight() / std::max(size.z, 1.0)),
+                         kMinFactor, kMaxFactor);
     const TVector3d targetCentre = BoxCentre(box);
     const double zoomStep = (targetZoom - factor) / kGlideSteps;
     const TVector3d centreStep =
@@ -448,6 +521,7 @@ void TPlanEditor::ScrollTo(int x, int y) {
     if (!scrollersEnabled || scene.empty) {
         return;
     }
+    fitOnResize = false;
     CenterPos.x = scene.a.x + (scene.b.x - scene.a.x) * x / kScrollRange;
     CenterPos.z = scene.a.z + (scene.b.z - scene.a.z) * (kScrollRange - y) / kScrollRange;
     ApplyTransform();

@@ -116,6 +116,8 @@ class TPlanEditorHost {
     }
     // Undo/redo availability, the modified mark or the file name changed.
     virtual void PlanStateChanged() {}
+    // The plan was written to fileName (the recent files list it).
+    virtual void PlanSaved(const std::string& fileName) { (void)fileName; }
     // The module selection dialog with the active module names; the names
     // chosen, or none when the user cancelled.
     virtual std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) {
@@ -233,8 +235,12 @@ class TPlanEditor {
     // Glides the view to the box (see the clock and RepaintNow); with fit
     // the zoom fits the box into the view.
     void ZoomToBox(const TAABB& box, bool fit);
-    // Fits the whole plan into the view (leaving any 3D mode).
+    // Fits the whole plan into the view (leaving any 3D mode), with a margin.
     void ShowAll();
+    // Fits the plan, or the area of a new plan (2 m x 1 m) when it is empty,
+    // into the view at once, and again on every change of the view's size
+    // until the user zooms, scrolls or works in the view.
+    void FitWhenSized();
     // Scroll bar positions (0..1000) moved by the user.
     void ScrollTo(int x, int y);
     int ScrollXPosition() const { return scrollXPos; }
@@ -429,6 +435,10 @@ class TPlanEditor {
 
   private:
     TElement* TrackPieceUnder(int x, int y);
+    TAABB PlanArea() const;
+    std::string ProposedSaveName() const;
+    void FitPlanArea();
+    double FitZoom(const TAABB& box) const;
     void WarnAboutMissingModules() const;
     void InsertionEnded();
     static double BeddingHalfWidth(const TRefExt* reference);
@@ -460,6 +470,9 @@ class TPlanEditor {
     void Changed();
 
     TMoveProcedure moveProcedure = TMoveProcedure::Hover;
+    // The view still shows the plan as fitted on creation or load: a new
+    // size of the view fits it again.
+    bool fitOnResize = false;
     // The running insertion was picked up by dragging with the left button
     // held: its release drops it.
     bool dragInsertion = false;

@@ -78,6 +78,7 @@ bool NextSetting(TElement* reference) {
 // ------------------------------------------------------------------ mouse
 
 void TPlanEditor::MouseDown(TPlanMouseButton button, TPlanShiftState shiftState, int x, int y) {
+    fitOnResize = false;
     SetButton(mouseState, button, true);
     mouseState.shift = shiftState.shift;
     mouseState.ctrl = shiftState.ctrl;
@@ -308,6 +309,7 @@ void TPlanEditor::Wheel(int delta) {
 // ------------------------------------------------------------------ keys
 
 bool TPlanEditor::KeyDown(int key, TPlanShiftState shiftState) {
+    fitOnResize = false;
     insertion->disableGravity = shiftState.shift;
     if (!planPageShown) {
         return false;

@@ -235,7 +235,8 @@ void TPlanEditor::SetActiveModules(const std::vector<std::string>& names) {
                 activeModules.push_back(root);
             }
         } else {
-            ShowWarning("Module \"" + name + "\" could not be activated...");
+            ShowWarning(TranslateDef("[Module]", "Modul") + " \"" + name + "\"" +
+                        TranslateDef("[could not be activated...]", " konnte nicht aktiviert werden..."));
         }
     }
     RebuildQuickPick();

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "UBasicElements.h"
+#include "UDefaultI3d.h"
 
 // Hanging pieces at connectors, following pieces, accepting and cancelling.
 
@@ -60,21 +61,14 @@ bool IsSegment(const TElement* e) {
     return dynamic_cast<const TLSeg*>(e) != nullptr || dynamic_cast<const TCSeg*>(e) != nullptr;
 }
 
-// The lowest corner of the positions of the container's placed elements.
+// The lower corner of the box around what the container's elements draw:
+// the corner that lands at the pointer when nothing offers a connector.
 TVector3d LowerCorner(const TElement* container) {
-    TVector3d corner{0, 0, 0};
-    bool any = false;
+    T3dObj scene;
     for (int i = 0; i < container->GetNofSubElements(); ++i) {
-        const auto* placed = dynamic_cast<const TBasicElement*>(container->GetSubElement(i));
-        if (placed == nullptr) {
-            continue;
-        }
-        const TVector3d& p = placed->pos;
-        corner =
-            any ? TVector3d{std::min(corner.x, p.x), std::min(corner.y, p.y), std::min(corner.z, p.z)} : p;
-        any = true;
+        container->GetSubElement(i)->ToIntermediate(IdentityMatrix, &scene);
     }
-    return corner;
+    return scene.bb.empty ? TVector3d{0, 0, 0} : scene.bb.a;
 }
 
 }  // namespace
@@ -186,6 +180,7 @@ void TTrackInsertion::CollectOldPositions(bool includeUsed) {
         if (currentOld < 0 || currentOld >= static_cast<int>(oldPositions.size())) {
             currentOld = 0;
         }
+        currentOld = ContinuingIndex(currentOld);
     }
     startDragging = false;
     gridValid = false;
@@ -220,6 +215,39 @@ TTrackInsertion::TSnap TTrackInsertion::FindSnapPoint(const TVector3d& at, bool 
         }
     }
     return result;
+}
+
+// The angle order around the selection says nothing about which end is the
+// front: a piece laid freely offers both ends, and the end it hung by lies
+// behind it. Laying goes on from the index given unless that is the back end;
+// then from the next end that is not.
+int TTrackInsertion::ContinuingIndex(int index) const {
+    const auto count = static_cast<int>(oldPositions.size());
+    for (int step = 0; step < count; ++step) {
+        const int i = (index + step) % count;
+        if (!IsBackEnd(oldPositions[static_cast<std::size_t>(i)])) {
+            return i;
+        }
+    }
+    return index;
+}
+
+bool TTrackInsertion::IsBackEnd(const TPosDir& p) const {
+    return p.element != nullptr && p.refcon != nullptr && !lastHungElement.empty() &&
+           p.element->name == lastHungElement && p.refcon->name == lastHungConnector;
+}
+
+void TTrackInsertion::RememberHungConnector() {
+    lastHungElement.clear();
+    lastHungConnector.clear();
+    if (currentNew < 0 || currentNew >= static_cast<int>(newPositions.size())) {
+        return;
+    }
+    const TPosDir& n = newPositions[static_cast<std::size_t>(currentNew)];
+    if (n.element != nullptr && n.refcon != nullptr) {
+        lastHungElement = n.element->name;
+        lastHungConnector = n.refcon->name;
+    }
 }
 
 const TConnectorGrid& TTrackInsertion::Grid() const {
@@ -293,6 +321,8 @@ bool TTrackInsertion::AcceptInsertion() {
     if (ownGroup || pureDrag) {
         editor.EndGroup();
     }
+    // Read after the insertion: the elements carry their plan names now.
+    RememberHungConnector();
     // A selection dropped freely stays as it was; anything laid at a
     // connector becomes the selection, so the next piece follows it.
     if (!(pureDrag && currentOld == -1)) {
@@ -312,6 +342,8 @@ void TTrackInsertion::CancelInsertion() {
         // must not lose it, so the whole step is taken back.
         editor.EndGroup();
         editor.Undo();
+        // Redo would delete the selection again without placing it anywhere.
+        editor.DiscardRedo();
     }
     Finish();
 }
@@ -332,7 +364,24 @@ bool TTrackInsertion::StartDragSelection(bool copy, const TVector3d& dragStart) 
     mousePos = dragStart;
     BeginInsertion(std::move(container));
     ChooseConnectorNearest(dragStart);
+    KeepOrientationWhileDragging();
     return true;
+}
+
+// Free placement turns the hanging connector to face against insDir at the
+// pointer's height. A moved selection must keep its direction and height, so
+// while it hangs the free placement takes both from the grabbed connector
+// (K and L still turn it); the previous values come back when it is dropped.
+void TTrackInsertion::KeepOrientationWhileDragging() {
+    if (currentNew < 0 || currentNew >= static_cast<int>(newPositions.size())) {
+        return;
+    }
+    const TPosDir& n = newPositions[static_cast<std::size_t>(currentNew)];
+    freeBeforeDrag = TFreePlacement{insDir, insUp, oldHeight};
+    insDir = Vec3Neg(n.dir);
+    insUp = n.up;
+    oldHeight = n.pos.y;
+    UpdateInsertion(mousePos);
 }
 
 // The hanging connector is the one nearest to where the drag began, so the
@@ -354,6 +403,12 @@ void TTrackInsertion::ChooseConnectorNearest(const TVector3d& at) {
 }
 
 void TTrackInsertion::Finish() {
+    if (freeBeforeDrag) {
+        insDir = freeBeforeDrag->dir;
+        insUp = freeBeforeDrag->up;
+        oldHeight = freeBeforeDrag->height;
+        freeBeforeDrag.reset();
+    }
     inserting = false;
     pureDrag = false;
     internalDragging = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "UConnectorGrid.h"
@@ -101,6 +103,10 @@ class TTrackInsertion {
     void Finish();
 
     void ChooseConnectorNearest(const TVector3d& at);
+    void KeepOrientationWhileDragging();
+    int ContinuingIndex(int index) const;
+    bool IsBackEnd(const TPosDir& p) const;
+    void RememberHungConnector();
 
     TModelEditor& editor;
     const TElement* insertRef = nullptr;
@@ -120,4 +126,15 @@ class TTrackInsertion {
     // so a change of zoom rebuilds it.
     mutable TConnectorGrid grid;
     mutable bool gridValid = false;
+    // The connector by which the last accepted elements hung (element and
+    // catalogue connector name): the back end of what was just laid.
+    std::string lastHungElement;
+    std::string lastHungConnector;
+    // Free placement as it was before a moved selection took it over.
+    struct TFreePlacement {
+        TVector3d dir;
+        TVector3d up;
+        double height;
+    };
+    std::optional<TFreePlacement> freeBeforeDrag;
 };

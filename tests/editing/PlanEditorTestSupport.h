@@ -44,10 +44,12 @@ class TRecordingHost : public TPlanEditorHost {
         askedModules = active;
         return moduleAnswer;
     }
-    std::optional<std::string> AskSaveFileName(const std::string&) override {
+    std::optional<std::string> AskSaveFileName(const std::string& proposed) override {
         ++saveQuestions;
+        proposedNames.push_back(proposed);
         return saveAnswer;
     }
+    void PlanSaved(const std::string& fileName) override { savedNames.push_back(fileName); }
     void LayerConfiguration() override { ++layerConfigurations; }
     void SwitchAheadOfTrain() override { ++switches; }
     void TrainSpeedStep(int delta) override { speedSteps.push_back(delta); }
@@ -69,6 +71,8 @@ class TRecordingHost : public TPlanEditorHost {
     std::optional<std::vector<std::string>> moduleAnswer;
     int saveQuestions = 0;
     std::optional<std::string> saveAnswer;
+    std::vector<std::string> proposedNames;
+    std::vector<std::string> savedNames;
     int layerConfigurations = 0;
     int switches = 0;
     std::vector<int> speedSteps;

@@ -599,7 +599,7 @@ TEST_F(UndoRedo, ReplayWarnsAboutMissingElementsAndGoesOn) {
         Child(m, "2")->Rename("7");
         m.Redo();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "Inconsistent selection in Playback");
+        EXPECT_EQ(boxes.shown[0].text, "Die Auswahl passt beim Wiederherstellen nicht zum Plan.");
         EXPECT_EQ(boxes.shown[0].title, "[Warning]");
         c.check(m);
     }

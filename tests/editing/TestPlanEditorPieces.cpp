@@ -99,7 +99,7 @@ TEST_F(PlanEditorTest, UnknownModulesAreWarnedAboutAndSkipped) {
     plan.SetActiveModules({"No Such Track", kPiko});
     EXPECT_EQ(plan.ActiveModuleNames(), std::vector<std::string>{kPiko});
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Module \"No Such Track\" could not be activated...");
+    EXPECT_EQ(boxes.shown[0].text, "Modul \"No Such Track\" konnte nicht aktiviert werden...");
 }
 
 TEST_F(PlanEditorTest, ModuleSelectionTakesTheDialogsNamesAndKeepsTheModulesOnCancel) {
@@ -191,6 +191,69 @@ TEST_F(PlanEditorTest, FivePiecesLaidWithAAndEnterFormOneTrackAndUndoPerPiece) {
     EXPECT_EQ(References(plan.Editor().base), 4);
     EXPECT_EQ(JoinedConnectors(plan.Editor().base), 6);
     EXPECT_EQ(plan.World().GetNofElements(), 4);
+}
+
+TEST_F(PlanEditorTest, TwelveCurvesLaidWithTheKeysCloseACircle) {
+    plan.NewPlan();
+    plan.SetActiveModules({kPiko});
+    ASSERT_TRUE(plan.KeyDown('2', {}));
+    ASSERT_EQ(plan.CurrentPiece()->GetAttributeValue("info2"), "30");
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(plan.KeyDown('A', {}));
+        ASSERT_TRUE(plan.KeyDown(kPlanKeyEnter, {}));
+    }
+    const TElement* root = plan.Editor().base;
+    EXPECT_EQ(References(root), 12);
+    // The last curve's free end met the first one's: every end is joined.
+    EXPECT_EQ(JoinedConnectors(root), 24);
+    // A circle of radius 360 mm, not a snake: about 720 mm across each way.
+    const TAABB box = plan.World().GetAABB();
+    EXPECT_NEAR(box.b.x - box.a.x, 720, 60);
+    EXPECT_NEAR(box.b.z - box.a.z, 720, 60);
+}
+
+TEST_F(PlanEditorTest, NewPiecesShowRailsSleepersAndFilledBeddingUnlessTheSettingsSayOtherwise) {
+    const auto laidViewMode = [this] {
+        plan.NewPlan();
+        plan.SetActiveModules({kPiko});
+        plan.KeyDown('A', {});
+        plan.KeyDown(kPlanKeyEnter, {});
+        return std::stoi(plan.Editor()
+                             .base->GetSubElement(plan.Editor().base->GetNofSubElements() - 1)
+                             ->GetAttributeValue("vm"));
+    };
+    const int vm = laidViewMode();
+    for (const int bit : {vmRails, vmSleepers, vmBeddingFill, vmJoinTick}) {
+        EXPECT_EQ(vm & bit, bit) << bit;
+    }
+    LocalRegistry->SetIntValue("PlanEditor.DefaultVM", 100);
+    TPlanEditor chosen{&host};
+    chosen.NewPlan();
+    chosen.SetActiveModules({kPiko});
+    chosen.KeyDown('A', {});
+    chosen.KeyDown(kPlanKeyEnter, {});
+    LocalRegistry->SetStringValue("PlanEditor.DefaultVM", "");
+    EXPECT_EQ(chosen.Editor()
+                  .base->GetSubElement(chosen.Editor().base->GetNofSubElements() - 1)
+                  ->GetAttributeValue("vm"),
+              "100");
+}
+
+TEST_F(PlanEditorTest, TheSaveDialogStartsInTheUsersPlansFolderAndASavedPlanIsReported) {
+    const std::string plans = (folder / "Meine Pläne").string() + "/";
+    LocalRegistry->SetStringValue("Main.PlanPath", plans);
+    plan.NewPlan();
+    host.saveAnswer = (folder / "Neu.arf").string();
+    ASSERT_TRUE(plan.Save(false));
+    EXPECT_EQ(host.proposedNames.at(0), plans);
+    EXPECT_EQ(host.savedNames, std::vector<std::string>{(folder / "Neu.arf").string()});
+    // A shipped plan is proposed under its name among the user's plans.
+    ASSERT_TRUE(plan.Load(kInstallationFolder + "Pläne/Vorlage.arf"));
+    host.saveAnswer.reset();
+    EXPECT_FALSE(plan.Save(false));
+    EXPECT_EQ(host.proposedNames.at(1), plans + "Vorlage.arf");
+    EXPECT_EQ(host.savedNames.size(), 1u);
+    LocalRegistry->SetStringValue("Main.PlanPath", "");
 }
 
 // ---- quick pick strip ----
@@ -453,7 +516,7 @@ TEST_F(PlanEditorTest, StoredViewsOtherThan3dOpenFittedInThePlanViewAndMissingVa
         "\t</PlanProperties>\r"
         "\t<LSeg name=\"1\" len=\"2000\"/>\r\t<LSeg name=\"2\" len=\"1000\" dir=\"0,0,1\"/>\r</Plan>\r");
     EXPECT_EQ(plan.visualMode, 0);
-    EXPECT_DOUBLE_EQ(plan.factor, 0.34);
+    EXPECT_DOUBLE_EQ(plan.factor, 0.32);
     EXPECT_EQ(plan.defaultScale, "*");
     EXPECT_EQ(plan.radius, 100);
     EXPECT_NEAR(plan.yAngle, std::numbers::pi / 2, 1e-12);

@@ -67,11 +67,12 @@ TEST_F(PlanEditorTest, ScreenToPlanAndPlanToScreenAreInverseAndFollowTheSceneTra
 TEST_F(PlanEditorTest, APlanNamingACatalogueThatIsNotInstalledLoadsWithOneWarning) {
     Adopt(PikoRowPlan(2));
     EXPECT_TRUE(boxes.shown.empty());
-    Adopt("<Plan>\r"
-          "\t<RefExt name=\"1\" mod=\"Piko A track\" refname=\"55200\"/>\r"
-          "\t<RefExt name=\"2\" mod=\"Kein Katalog\" refname=\"G1\"/>\r"
-          "\t<RefExt name=\"3\" mod=\"Kein Katalog\" refname=\"G2\"/>\r"
-          "</Plan>\r");
+    Adopt(
+        "<Plan>\r"
+        "\t<RefExt name=\"1\" mod=\"Piko A track\" refname=\"55200\"/>\r"
+        "\t<RefExt name=\"2\" mod=\"Kein Katalog\" refname=\"G1\"/>\r"
+        "\t<RefExt name=\"3\" mod=\"Kein Katalog\" refname=\"G2\"/>\r"
+        "</Plan>\r");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, TMessageBoxIcon::Warning);
     EXPECT_NE(boxes.shown[0].text.find("\nKein Katalog"), std::string::npos);
@@ -105,15 +106,56 @@ TEST_F(PlanEditorTest, WheelTowardsTheUserZoomsIn) {
     EXPECT_DOUBLE_EQ(plan.factor, 1.1 * 0.9);
 }
 
-TEST_F(PlanEditorTest, ShowAllFitsA2000By1000PlanInto680By436PixelsAtZoom034) {
+TEST_F(PlanEditorTest, ShowAllFitsA2000By1000PlanInto680By436PixelsWithAMargin) {
     Adopt(LinesPlan2000x1000());
     plan.factor = 5;
     plan.ShowAll();
-    EXPECT_DOUBLE_EQ(plan.factor, 0.34);
+    // 20 pixels stay free on every side: (680 - 40) / 2000.
+    EXPECT_DOUBLE_EQ(plan.factor, 0.32);
     EXPECT_DOUBLE_EQ(plan.CenterPos.x, 1000);
     EXPECT_DOUBLE_EQ(plan.CenterPos.z, 500);
     EXPECT_EQ(host.scroll, std::make_pair(500, 500));
     EXPECT_EQ(plan.visualMode, 0);
+}
+
+TEST_F(PlanEditorTest, ShowAllDrawsTheWholePlanInsideTheView) {
+    // Track at the plan's edges: nothing of it may be cut off by the view's
+    // border, and the border itself stays empty.
+    Adopt(PikoRowPlan(6));
+    for (const auto& [w, h] : {std::pair{680, 436}, std::pair{300, 900}}) {
+        plan.SetViewSize(w, h);
+        plan.ShowAll();
+        const TImage& raster = plan.Raster();
+        int drawn = 0;
+        int onBorder = 0;
+        for (int y = 0; y < raster.height; ++y) {
+            for (int x = 0; x < raster.width; ++x) {
+                if (raster.GetPixel(x, y) == 0x7FFF)
+                    continue;
+                ++drawn;
+                onBorder += x < 10 || y < 10 || x >= raster.width - 10 || y >= raster.height - 10;
+            }
+        }
+        EXPECT_GT(drawn, 100) << w;
+        EXPECT_EQ(onBorder, 0) << w;
+    }
+}
+
+TEST_F(PlanEditorTest, ANewPlanShowsTwoByOneMetresUntilTheUserMovesTheView) {
+    plan.NewPlan();
+    EXPECT_DOUBLE_EQ(plan.factor, 0.32);
+    EXPECT_DOUBLE_EQ(plan.CenterPos.x, 1000);
+    EXPECT_DOUBLE_EQ(plan.CenterPos.z, 500);
+    // The window is laid out after the plan was made: the area fills it.
+    plan.SetViewSize(1000, 600);
+    EXPECT_DOUBLE_EQ(plan.factor, 0.48);
+    // A Piko curve (188 mm) is drawn well over 50 pixels long.
+    EXPECT_GT(188 * plan.factor, 50);
+    // Once the user zoomed, a new size keeps the user's view.
+    plan.ZoomStep(true);
+    const double zoomed = plan.factor;
+    plan.SetViewSize(800, 500);
+    EXPECT_DOUBLE_EQ(plan.factor, zoomed);
 }
 
 TEST_F(PlanEditorTest, ZoomToBoxGlidesInFourVisibleStepsAndStopsAfterASecond) {
@@ -127,7 +169,7 @@ TEST_F(PlanEditorTest, ZoomToBoxGlidesInFourVisibleStepsAndStopsAfterASecond) {
     host.repaintsNow = 0;
     plan.ZoomToBox(Box({0, 0, 0}, {2000, 0, 1000}), true);
     EXPECT_EQ(host.repaintsNow, 4);
-    EXPECT_DOUBLE_EQ(plan.factor, 0.34);
+    EXPECT_DOUBLE_EQ(plan.factor, 0.32);
 
     // A slow machine: each step takes 600 ms, so the glide ends after two.
     plan.factor = 1;
@@ -136,7 +178,7 @@ TEST_F(PlanEditorTest, ZoomToBoxGlidesInFourVisibleStepsAndStopsAfterASecond) {
     host.repaintsNow = 0;
     plan.ZoomToBox(Box({0, 0, 0}, {2000, 0, 1000}), true);
     EXPECT_EQ(host.repaintsNow, 2);
-    EXPECT_DOUBLE_EQ(plan.factor, 0.34);
+    EXPECT_DOUBLE_EQ(plan.factor, 0.32);
     EXPECT_DOUBLE_EQ(plan.CenterPos.x, 1000);
 
     // Already there: nothing to animate.
@@ -323,6 +365,49 @@ TEST_F(PlanEditorPointer, DraggingASelectedPieceFurtherMovesItAsOneUndoStep) {
     ASSERT_NE(back, nullptr);
     EXPECT_NEAR(back->pos.z, 0, 1e-9);
     EXPECT_NEAR(back->pos.x, 239.07, 1e-9);
+}
+
+TEST_F(PlanEditorPointer, ADraggedTurnedPieceKeepsItsAngleAndACancelledDragLeavesNothingToRedo) {
+    Adopt(
+        "<Plan>\r\t<RefExt name=\"1\" mod=\"Piko A track\" refname=\"55200\" pos=\"300,0,0\" "
+        "dir=\"0.866025403784,0,0.5\"/>\r</Plan>\r");
+    plan.factor = 0.5;
+    plan.CenterPos = {360, 0, 0};
+    plan.ToLines();
+    const auto* before = dynamic_cast<const TBasicElement*>(Named("1"));
+    ASSERT_NE(before, nullptr);
+    const TVector3d dir = before->dir;
+    // Grab it in the middle, move it 300 mm up.
+    const TVector3d middle = Vec3Add(before->pos, Vec3Scale(dir, 120));
+    Click(kNone, At(middle.x, middle.z));
+    ASSERT_EQ(SelectedNames(), std::vector<std::string>{"1"});
+    Drag(kNone, At(middle.x, middle.z), At(middle.x, middle.z + 300));
+    ASSERT_EQ(References(plan.Editor().base), 1);
+    const auto* moved = dynamic_cast<const TBasicElement*>(
+        plan.Editor().base->GetSubElement(plan.Editor().base->GetNofSubElements() - 1));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LT(Vec3Dist(moved->dir, dir), 1e-9);
+    EXPECT_GT(moved->pos.z, 150);
+
+    // Picked up again and cancelled with Esc: back where it was, and redo
+    // offers nothing that would delete it.
+    const TVector3d placedPos = moved->pos;
+    const std::string movedName = moved->name;
+    const TVector3d grab = Vec3Add(moved->pos, Vec3Scale(dir, 120));
+    Click(kNone, At(grab.x, grab.z));
+    TPlanShiftState held = kNone;
+    held.left = true;
+    plan.MouseDown(TPlanMouseButton::Left, kNone, At(grab.x, grab.z).first, At(grab.x, grab.z).second);
+    plan.MouseMove(held, At(grab.x, grab.z).first + 100, At(grab.x, grab.z).second);
+    ASSERT_TRUE(plan.IsInserting());
+    plan.KeyDown(kPlanKeyEscape, kNone);
+    plan.MouseUp(TPlanMouseButton::Left, kNone, At(grab.x, grab.z).first + 100, At(grab.x, grab.z).second);
+    const auto* back = dynamic_cast<const TBasicElement*>(Named(movedName));
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT(Vec3Dist(back->pos, placedPos), 1e-9);
+    EXPECT_FALSE(plan.Editor().CanRedo());
+    plan.Redo();
+    EXPECT_EQ(References(plan.Editor().base), 1);
 }
 
 TEST_F(PlanEditorPointer, AltDragCopiesTheSelection) {

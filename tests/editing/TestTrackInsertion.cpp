@@ -4,6 +4,7 @@
 
 #include "EditingTestSupport.h"
 #include "UConnectorGrid.h"
+#include "UDefaultI3d.h"
 #include "UTrackInsertion.h"
 
 // Hanging catalogue pieces at free connectors and laying track piece by piece.
@@ -112,21 +113,48 @@ TEST_F(TrackInsertion, FivePiecesInARowAreJoinedOnBothSides) {
 }
 
 TEST_F(TrackInsertion, CurvesFollowOnAtTheirFreeEnd) {
-    // The second curve takes the first free end of the first one; from then
-    // on only one end is free and every curve continues the arc by 30 degrees.
+    // The first curve hangs freely by its connector "a" and offers both ends
+    // afterwards; the second one goes on from the far end "b", not back from
+    // "a", and every further curve continues the arc by 30 degrees.
     std::vector<std::string> names;
     for (int i = 0; i < 5; ++i) names.push_back(Lay("C30"));
     std::vector<double> headings;
     for (const auto& name : names)
         headings.push_back(HeadingDeg(dynamic_cast<const TBasicElement*>(Child(editor, name))->dir));
-    for (std::size_t k = 1; k + 1 < names.size(); ++k) {
-        EXPECT_LT(AngleDiffDeg(std::abs(AngleDiffDeg(headings[k + 1], headings[k])), 30), kAngleTolDeg) << k;
+    for (std::size_t k = 0; k + 1 < names.size(); ++k) {
+        EXPECT_LT(AngleDiffDeg(AngleDiffDeg(headings[k + 1], headings[k]), 30), kAngleTolDeg) << k;
         EXPECT_EQ(JoinedTo(Child(editor, names[k]), "b"), names[k + 1]) << k;
         EXPECT_EQ(JoinedTo(Child(editor, names[k + 1]), "a"), names[k]) << k;
     }
-    EXPECT_EQ(JoinedTo(Child(editor, names[0]), "a"), names[1]);
-    EXPECT_EQ(JoinedTo(Child(editor, names[1]), "a"), names[0]);
+    EXPECT_EQ(JoinedTo(Child(editor, names[0]), "a"), "");
     EXPECT_EQ(JoinedTo(Child(editor, names.back()), "b"), "");
+}
+
+TEST_F(TrackInsertion, TwelveCurvesLaidOneAfterTheOtherCloseACircle) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back(Lay("C30", {500, 0, 300}));
+    // The last curve's free end met the first one's and was joined to it.
+    EXPECT_EQ(JoinedTo(Child(editor, names.back()), "b"), names.front());
+    EXPECT_EQ(JoinedTo(Child(editor, names.front()), "a"), names.back());
+    EXPECT_TRUE(editor.GetConnectorPoints(true, nullptr, nullptr, false, false, false).empty());
+    // A circle of radius 360 through the first curve's start.
+    const auto* first = dynamic_cast<const TBasicElement*>(Child(editor, names.front()));
+    for (const auto& name : names) {
+        const auto* curve = dynamic_cast<const TBasicElement*>(Child(editor, name));
+        EXPECT_LT(Vec3Dist(curve->pos, first->pos), 2 * 360 + kPosTol) << name;
+    }
+}
+
+TEST_F(TrackInsertion, ThePlansConnectorCanStillBeSteppedToTheBackEnd) {
+    Lay("C30");
+    insertion.SetInsertRef(Piece("C30"));
+    ASSERT_TRUE(insertion.FollowingElement());
+    ASSERT_EQ(insertion.OldPositions().size(), 2u);
+    const TVector3d front = HangingConnector().pos;
+    EXPECT_GT(Vec3Dist(front, {0, 0, 0}), 100);  // not at the back end "a"
+    insertion.NextOldConnector();
+    EXPECT_NEAR(Vec3Dist(HangingConnector().pos, {0, 0, 0}), 0, kPosTol);
+    insertion.CancelInsertion();
 }
 
 TEST_F(TrackInsertion, JoiningRespectsDistanceAndAngleTolerances) {
@@ -238,7 +266,8 @@ TEST_F(TrackInsertion, DraggingAPieceMovesItAsOneUndoStep) {
     const TBasicElement* moved = nullptr;
     for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
         const auto* e = dynamic_cast<const TBasicElement*>(editor.base->GetSubElement(i));
-        if (e != nullptr && e->className == "RefExt" && e->name != first) moved = e;
+        if (e != nullptr && e->className == "RefExt" && e->name != first)
+            moved = e;
     }
     ASSERT_NE(moved, nullptr);
     EXPECT_GT(moved->pos.z, 2000);
@@ -262,6 +291,72 @@ TEST_F(TrackInsertion, CancellingADragPutsTheSelectionBack) {
     insertion.CancelInsertion();
     EXPECT_FALSE(insertion.IsInserting());
     EXPECT_EQ(PlanBytes(editor), before);
+    // Nothing was done, so there is nothing to redo: a redo would delete the
+    // piece again.
+    EXPECT_FALSE(editor.CanRedo());
+    editor.Redo();
+    EXPECT_EQ(PlanBytes(editor), before);
+}
+
+TEST_F(TrackInsertion, ADraggedPieceKeepsItsDirectionAndHeight) {
+    Lay("S100");
+    const std::string second = Lay("C30");
+    const std::string third = Lay("C30");
+    // Lift the middle curve as if it lay on a gradient.
+    auto* curve = dynamic_cast<TBasicElement*>(Child(editor, third));
+    ASSERT_NE(curve, nullptr);
+    curve->SetAttribute("pos", Vector3dToStr(Vec3Add(curve->pos, {0, 40, 0})));
+    curve->EndUpdate();
+    const TVector3d dirBefore = curve->dir;
+    const TVector3d posBefore = curve->pos;
+    ASSERT_GT(AngleDiffDeg(HeadingDeg(dirBefore), 0), 20);  // turned by the curve before it
+    editor.ClearSelection();
+    editor.Select(curve);
+    const TVector3d grab = Vec3Add(posBefore, {5, 0, 5});
+    ASSERT_TRUE(insertion.StartDragSelection(false, grab));
+    const TVector3d drop = Vec3Add(grab, {2000, 0, 1500});
+    insertion.UpdateInsertion(drop);
+    ASSERT_TRUE(insertion.AcceptInsertion());
+    const TBasicElement* moved = nullptr;
+    for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
+        const auto* e = dynamic_cast<const TBasicElement*>(editor.base->GetSubElement(i));
+        if (e != nullptr && Vec3Dist(e->pos, posBefore) > 1000)
+            moved = e;
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LT(Vec3Dist(moved->dir, dirBefore), 1e-9);
+    // Moved by the pointer's way, give or take the grab's offset from its
+    // connector.
+    EXPECT_NEAR(moved->pos.y, posBefore.y, kPosTol);
+    EXPECT_LT(Vec3Dist(moved->pos, Vec3Add(posBefore, {2000, 0, 1500})), 200);
+    // The next free piece is laid along the usual direction again.
+    editor.ClearSelection();
+    insertion.SetInsertRef(Piece("S100"));
+    ASSERT_TRUE(insertion.FollowingElement());
+    insertion.UpdateInsertion({-3000, 0, -3000});
+    EXPECT_LT(Vec3Dist(insertion.insDir, {1, 0, 0}), 1e-12);
+    insertion.CancelInsertion();
+    (void)second;
+}
+
+TEST_F(TrackInsertion, AGroupWithoutConnectorsHangsByItsBoxsLowerCorner) {
+    // Two segments drawn towards -x and -z from their origins: the lowest
+    // origin is (100, 0, 50), the box's lower corner (0, 0, -20).
+    auto container = ParseElement(
+        "<Base>\r"
+        "\t<LSeg name=\"1\" pos=\"100,0,80\" dir=\"-1,0,0\" len=\"100\"/>\r"
+        "\t<LSeg name=\"2\" pos=\"150,0,50\" dir=\"0,0,-1\" len=\"70\"/>\r"
+        "</Base>\r");
+    ASSERT_TRUE(container);
+    insertion.BeginInsertion(std::move(container));
+    insertion.UpdateInsertion({1000, 0, 2000});
+    ASSERT_TRUE(insertion.AcceptInsertion());
+    T3dObj scene;
+    for (int i = 0; i < editor.base->GetNofSubElements(); ++i)
+        editor.base->GetSubElement(i)->ToIntermediate(IdentityMatrix, &scene);
+    ASSERT_FALSE(scene.bb.empty);
+    EXPECT_NEAR(scene.bb.a.x, 1000, kPosTol);
+    EXPECT_NEAR(scene.bb.a.z, 2000, kPosTol);
 }
 
 TEST_F(TrackInsertion, DraggingACopyLeavesTheOriginal) {

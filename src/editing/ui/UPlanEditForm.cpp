@@ -71,7 +71,8 @@ TPlanEditForm::~TPlanEditForm() {
 bool TPlanEditForm::Load(const QString& fileName) {
     const bool loaded = parts->logic.Load(fileName.toStdString());
     if (loaded && !parts->view->isVisible()) {
-        parts->fitWhenSized = true;
+        // Fitted to no view yet: fitted again once the view is laid out.
+        parts->logic.FitWhenSized();
     }
     parts->ControlsFromLogic();
     parts->view->update();

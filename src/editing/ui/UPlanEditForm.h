@@ -51,6 +51,8 @@ struct TPlanEditShared {
     // Undo/redo availability or the modified mark changed; the main window
     // updates its menu items and the window title.
     std::function<void(TPlanEditForm*)> stateChanged;
+    // The plan was written to this file (the main window's recent files).
+    std::function<void(const QString& fileName)> planSaved;
     // Shows the module selection dialog with the active module names and
     // returns the names chosen, or nothing when the user cancelled. Without
     // it the plan window cannot change its active modules.

@@ -87,6 +87,7 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     void QuickPickChanged() override;
     void ScrollPositionsChanged(int x, int y) override;
     void PlanStateChanged() override;
+    void PlanSaved(const std::string& fileName) override;
     std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) override;
     std::optional<std::string> AskSaveFileName(const std::string& proposedName) override;
 
@@ -100,9 +101,6 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     // change signals are not taken for the user's input.
     bool syncing = false;
     std::unique_ptr<TImage> overview;
-    // A plan loaded before the view had its size was fitted to no view; it
-    // is fitted again once the view is laid out.
-    bool fitWhenSized = false;
 
     QTabWidget* pageControl = nullptr;
     QWidget* planPage = nullptr;

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include "UPlanEditFormParts.h"
 #include "UPlanView.h"
 #include "UPositionInfo.h"
+#include "UQtLanguage.h"
 #include "UQuickPickStrip.h"
 #include "UTransAssi.h"
 
@@ -201,6 +204,12 @@ void TPlanEditForm::TParts::ScrollPositionsChanged(int x, int y) {
     vScroll->setValue(y);
 }
 
+void TPlanEditForm::TParts::PlanSaved(const std::string& fileName) {
+    if (shared.planSaved) {
+        shared.planSaved(QString::fromStdString(fileName));
+    }
+}
+
 void TPlanEditForm::TParts::PlanStateChanged() {
     const QString name = QString::fromStdString(logic.GetFileName());
     form.setWindowTitle((name.isEmpty() ? QStringLiteral("Plan") : name) + QStringLiteral("[*]"));
@@ -270,14 +279,18 @@ std::optional<std::vector<std::string>> TPlanEditForm::TParts::AskModuleNames(
 }
 
 std::optional<std::string> TPlanEditForm::TParts::AskSaveFileName(const std::string& proposedName) {
+    // The proposal is the plans folder itself or a file in it; the folder
+    // may not exist yet on a first save, as for the open dialog.
+    const QString proposed = QString::fromStdString(proposedName);
+    QDir().mkpath(proposed.endsWith(QLatin1Char('/')) ? proposed : QFileInfo(proposed).path());
     QFileDialog dialog(&form, QString::fromStdString(TranslateDef("[SavePlanTitle]", "Plan speichern unter")),
-                       QString::fromStdString(proposedName), PlanFileFilter());
+                       proposed, PlanFileFilter());
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("arf"));
     // The program's own dialog, so that it looks and behaves the same
-    // everywhere (and tests can answer it).
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // everywhere, speaks the planner's language (and tests can answer it).
+    PrepareFileDialog(dialog, dialog.windowTitle());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -101,12 +101,6 @@ QWidget* TPlanEditForm::TParts::BuildPlanPage() {
     grid->setSpacing(0);
     view = new TPlanView(logic, planPage);
     view->onPointerEntered = [this] { strip->HideHint(); };
-    view->onResized = [this] {
-        if (fitWhenSized) {
-            fitWhenSized = false;
-            logic.ShowAll();
-        }
-    };
     // Activating the window gives the keys to the plan, not to the tabs.
     form.setFocusProxy(view);
     hScroll = new QScrollBar(Qt::Horizontal, planPage);

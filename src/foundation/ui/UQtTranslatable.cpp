@@ -223,7 +223,9 @@ void TQtTranslatable::SetHint(const std::string& text) {
     if (auto* widget = qobject_cast<QWidget*>(object.data())) {
         widget->setToolTip(FromStd(text));
     } else if (auto* action = qobject_cast<QAction*>(object.data())) {
+        // The status bar shows the same hint while the menu item is hovered.
         action->setToolTip(FromStd(text));
+        action->setStatusTip(FromStd(text));
     }
 }
 

@@ -128,7 +128,7 @@ void TSelectModuleDLG::CreateControls() {
     HTMLCBX = new QCheckBox(QStringLiteral("HTML"), this);
     HTMLCBX->setObjectName(QStringLiteral("HTMLCBX"));
     HTMLCBX->setChecked(logic.ExportAsHtml());
-    GoBtn = NewButton("GoBtn", QStringLiteral("Go..."), this);
+    GoBtn = NewButton("GoBtn", QStringLiteral("Los..."), this);
     // The module list export is not part of this version: the button stays
     // off rather than pretend to write a list.
     GoBtn->setEnabled(false);

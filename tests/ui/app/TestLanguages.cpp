@@ -7,13 +7,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -30,6 +38,7 @@
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
+#include "UQtLanguage.h"
 #include "UQtTranslatable.h"
 #include "UTipOfDay.h"
 #include "UTransAssi.h"
@@ -168,6 +177,204 @@ const char* const kSameInEveryLanguage[] = {
     "?HHauptfenster.TopToolbar.TranslateButton",
 };
 
+// ---- What a user sees, window by window ----
+
+// One text on screen and where it is.
+struct TShownText {
+    QString where;
+    QString text;
+};
+
+// The text as a reader compares it: without access-key marks, surrounding
+// blanks, a trailing ellipsis or colon, in lower case.
+QString Normalised(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&'))
+            text.remove(i, 1);  // "&&" keeps one "&"
+    }
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text.trimmed().toLower();
+}
+
+// Texts without a single letter (numbers, symbols) belong to no language.
+bool HasNoWords(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+QString PathOf(const QObject* object) {
+    QStringList names;
+    for (const QObject* o = object; o != nullptr; o = o->parent()) {
+        names.prepend(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                : o->objectName());
+    }
+    return names.join(QLatin1Char('.'));
+}
+
+// Texts the program fills in itself (the plan's file, the piece under the
+// pointer, the version, the tips of the language's own tips file, figures).
+bool FilledByProgram(const QObject* object) {
+    static const QStringList names = {
+        QStringLiteral("VersionLabel"), QStringLiteral("DataFolderLabel"),  QStringLiteral("TypeLabel"),
+        QStringLiteral("InfoLabel"),    QStringLiteral("TipTitle"),         QStringLiteral("TipText"),
+        QStringLiteral("ProductLabel"), QStringLiteral("ExceptionPicture"), QStringLiteral("TranslateButton"),
+        QStringLiteral("lookInCombo"),  QStringLiteral("fileNameEdit"),     QStringLiteral("HiddenButton"),
+        QStringLiteral("ScaleBox"),     QStringLiteral("Manufacturer"),     QStringLiteral("Gauge"),
+    };
+    for (const QObject* o = object; o != nullptr; o = o->parent()) {
+        if (names.contains(o->objectName()))
+            return true;
+        // Lists show pieces, catalogues and files, which are not texts of the program.
+        if (qobject_cast<const QAbstractItemView*>(o) != nullptr && !qobject_cast<const QHeaderView*>(o))
+            return true;
+    }
+    return false;
+}
+
+void AddText(std::vector<TShownText>& out, const QObject* object, const char* what, const QString& text) {
+    if (text.trimmed().isEmpty() || HasNoWords(text) || FilledByProgram(object))
+        return;
+    // A file or folder the program shows.
+    if (text.contains(QLatin1Char('/')))
+        return;
+    // The product's name, alone or in front of the plan's.
+    if (text.startsWith(QLatin1String("LOXEL")))
+        return;
+    out.push_back({PathOf(object) + QLatin1Char(' ') + QLatin1String(what), text});
+}
+
+// Every caption, label, button, menu item, tool tip, status tip, tab title,
+// group box title, list choice and column title of the window.
+std::vector<TShownText> ShownTexts(QWidget* window) {
+    std::vector<TShownText> out;
+    QString title = window->windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    if (window->objectName() != QLatin1String("PlanEditForm")) {  // the plan's name
+        AddText(out, window, "title", title);
+    }
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        AddText(out, w, "tooltip", w->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            AddText(out, w, "text", label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            AddText(out, w, "text", button->text());
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            AddText(out, w, "title", group->title());
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            AddText(out, w, "placeholder", edit->placeholderText());
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            AddText(out, w, "title", menu->title());
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                AddText(out, w, "tab", tabs->tabText(i));
+                AddText(out, w, "tab tooltip", tabs->tabToolTip(i));
+            }
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                // A file filter shows its patterns behind the name.
+                AddText(out, w, "item", combo->itemText(i).section(QStringLiteral(" ("), 0, 0));
+            }
+        }
+        if (auto* header = qobject_cast<QHeaderView*>(w); header != nullptr && header->model() != nullptr) {
+            for (int i = 0; i < header->count(); ++i) {
+                AddText(out, w, "column",
+                        header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString());
+            }
+        }
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->isSeparator())
+            continue;
+        AddText(out, action, "text", action->text());
+        AddText(out, action, "status tip", action->statusTip());
+        QString plain = action->text();
+        plain.remove(QLatin1Char('&'));
+        plain.remove(QStringLiteral("..."));
+        if (action->toolTip() != plain.trimmed())
+            AddText(out, action, "tooltip", action->toolTip());
+    }
+    return out;
+}
+
+// The texts of a language file, as normalised texts: captions, hints, memo
+// texts and the code texts (a file filter's names one by one).
+std::set<QString> TextsOfFile(const std::string& file) {
+    TTranslator language;
+    language.LoadLanguage(InstalledFile(file).string());
+    std::set<QString> texts;
+    const auto add = [&texts](const std::string& entry) {
+        const QString text = QString::fromStdString(entry.substr(entry.find('=') + 1));
+        texts.insert(Normalised(text));
+        for (const QString& part : text.split(QLatin1Char('|'))) texts.insert(Normalised(part));
+        for (const QString& line : text.split(QStringLiteral("&cr;&lf;"))) texts.insert(Normalised(line));
+    };
+    for (const std::string& entry : language.MDISpecialList) add(entry);
+    for (const std::string& entry : language.InternalStrings) add(entry);
+    return texts;
+}
+
+// Words that are written the same in the language and in English.
+std::set<QString> SameAsInEnglish(const QString& language) {
+    std::set<QString> words = {QStringLiteral("loxel 4 se"), QStringLiteral("3d"), QStringLiteral("m"),
+                               QStringLiteral("html"), QStringLiteral("ok")};
+    if (language == QLatin1String("Deutsch")) {
+        for (const char* w : {"plan", "export", "start", "stop", "flex", "position", "layer", "info", "name",
+                              "absolute position", "auto flex"})
+            words.insert(QString::fromLatin1(w));
+    }
+    if (language == QLatin1String("Français")) {
+        for (const char* w : {"plan", "export", "position", "module", "info", "type", "flex", "date"})
+            words.insert(QString::fromLatin1(w));
+    }
+    return words;
+}
+
+// Qt's own texts of its file dialogs and of a plan window's frame before
+// any translation.
+std::set<QString> UntranslatedQtTexts() {
+    InstallQtTranslations("en");
+    std::set<QString> texts;
+    for (const QFileDialog::AcceptMode mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        QFileDialog dialog;
+        PrepareFileDialog(dialog, QString());
+        dialog.setAcceptMode(mode);
+        for (const TShownText& shown : ShownTexts(&dialog)) texts.insert(Normalised(shown.text));
+    }
+    QMdiArea area;
+    area.addSubWindow(new QWidget);
+    for (const TShownText& shown : ShownTexts(&area)) texts.insert(Normalised(shown.text));
+    return texts;
+}
+
+// Texts of Qt's own making: the file dialogs and the frame of a plan window.
+bool MadeByQt(const TShownText& text) {
+    return text.where.contains(QLatin1String("QMdiSubWindow")) &&
+           !text.where.contains(QLatin1String("PlanEditForm"));
+}
+
+// Opens the file dialog that triggering the action shows and returns what
+// it shows.
+std::vector<TShownText> FileDialogTexts(QAction* action) {
+    std::vector<TShownText> texts;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &texts] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            texts = ShownTexts(dialog);
+            dialog->reject();
+        }
+    });
+    poll->start();
+    action->trigger();
+    return texts;
+}
+
 void AddLanguageRows() {
     QTest::addColumn<QString>("file");
     QTest::newRow("English") << QStringLiteral("English.Linfo");
@@ -185,6 +392,7 @@ class TestLanguages : public QObject {
         // The next test expects the built-in German texts.
         GlobalTranslator().InternalStrings.clear();
         GlobalTranslator().MDISpecialList.clear();
+        InstallQtTranslations("en");
     }
 
     void chosenLanguageReachesTheWindows_data();
@@ -199,6 +407,8 @@ class TestLanguages : public QObject {
     void codeTextsKeepTheirShape();
     void tipsComeInTheLanguage_data();
     void tipsComeInTheLanguage();
+    void everyShownTextIsOfTheChosenLanguage_data();
+    void everyShownTextIsOfTheChosenLanguage();
 };
 
 void TestLanguages::chosenLanguageReachesTheWindows_data() {
@@ -425,6 +635,99 @@ void TestLanguages::tipsComeInTheLanguage() {
     QCOMPARE(title->text(), firstTitle);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("NextButton")), Qt::LeftButton);
     QCOMPARE(title->text(), secondTitle);
+}
+
+void TestLanguages::everyShownTextIsOfTheChosenLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file");
+    // German is built in: its check is that nothing English shows.
+    QTest::newRow("Deutsch") << QStringLiteral("Deutsch") << QString();
+    QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("English.Linfo");
+    QTest::newRow("French") << QStringLiteral("Français") << QStringLiteral("Français.Linfo");
+}
+
+void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    const bool german = file.isEmpty();
+    const std::set<QString> english = TextsOfFile("English.Linfo");
+    const std::set<QString> own = german ? std::set<QString>{} : TextsOfFile(file.toStdString());
+    const std::set<QString> same = SameAsInEnglish(language);
+    const std::set<QString> qtEnglish = UntranslatedQtTexts();
+
+    TAppTestEnvironment env;
+    TPlannerSession session;
+    TPlannerStartOptions options;
+    options.showStartDialogs = false;
+    QCOMPARE(session.Start({}, options), -1);
+    LocalRegistry->SetStringValue("Basic.Language", language.toStdString());
+    THauptfenster* main = session.MainWindow();
+    // The language is loaded by the first activation, which ends by starting
+    // the file timer.
+    QTRY_VERIFY(main->FileTimer()->isActive());
+
+    TPlanEditForm* plan = main->CreatePlanWindow();
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.push_back(std::make_unique<TAboutDLG>());
+    dialogs.push_back(std::make_unique<TNewPlanDlg>(0));
+    dialogs.push_back(std::make_unique<TNewPlanDlg>(1));
+    dialogs.push_back(std::make_unique<TTipOfDayDLG>());
+    dialogs.push_back(std::make_unique<TWelcomeDLG>());
+    dialogs.push_back(std::make_unique<TSelectModuleDLG>());
+    std::vector<TShownText> shown;
+    for (QWidget* window :
+         std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {
+        const std::vector<TShownText> texts = ShownTexts(window);
+        shown.insert(shown.end(), texts.begin(), texts.end());
+    }
+    for (const auto& dialog : dialogs) {
+        const std::vector<TShownText> texts = ShownTexts(dialog.get());
+        shown.insert(shown.end(), texts.begin(), texts.end());
+    }
+    shown.push_back(
+        {QStringLiteral("status bar"), THauptfenster::ProductNotice().section(QStringLiteral(" – "), 1)});
+    auto* about = dynamic_cast<TAboutDLG*>(dialogs.front().get());
+    shown.push_back(
+        {QStringLiteral("about data folder"), about->findChild<QLabel*>(QStringLiteral("DataFolderLabel"))
+                                                  ->text()
+                                                  .section(QLatin1Char(':'), 0, 0)});
+
+    // Qt's file dialogs: their own texts come from Qt's catalogue of the
+    // language, the title from the language file.
+    std::vector<TShownText> fileDialogs;
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(fileDialogs), MadeByQt);
+    shown.erase(std::remove_if(shown.begin(), shown.end(), MadeByQt), shown.end());
+    for (const char* item : {"OpenPlanItem", "OpenSampleItem", "SaveAsItem"}) {
+        const std::vector<TShownText> texts = FileDialogTexts(main->findChild<QAction*>(QLatin1String(item)));
+        QVERIFY2(!texts.empty(), item);
+        fileDialogs.insert(fileDialogs.end(), texts.begin(), texts.end());
+    }
+
+    QStringList foreign;
+    const auto isEnglish = [&](const QString& text) {
+        const QString n = Normalised(text);
+        return (english.count(n) > 0 || qtEnglish.count(n) > 0) && same.count(n) == 0;
+    };
+    for (const TShownText& text : shown) {
+        const bool ok = german
+                            ? !isEnglish(text.text)
+                            : own.count(Normalised(text.text)) > 0 || same.count(Normalised(text.text)) > 0;
+        if (!ok)
+            foreign << text.where + QStringLiteral(": ") + text.text;
+    }
+    for (const TShownText& text : fileDialogs) {
+        const QString n = Normalised(text.text);
+        const bool fromQt = language == QLatin1String("English")
+                                ? qtEnglish.count(n) > 0
+                                : qtEnglish.count(n) == 0 || same.count(n) > 0;
+        const bool ok = german ? fromQt && !isEnglish(text.text) : own.count(n) > 0 || fromQt;
+        if (!ok)
+            foreign << text.where + QStringLiteral(": ") + text.text;
+    }
+    foreign.removeDuplicates();
+    for (const QString& line : foreign) qWarning("%s", qPrintable(line));
+    QVERIFY2(foreign.isEmpty(), qPrintable(QStringLiteral("not in ") + language + QStringLiteral(":\n") +
+                                           foreign.join(QLatin1Char('\n'))));
 }
 
 // The planner's own application object, as in the program.

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -129,6 +130,9 @@ class TestMainWindow : public QObject {
     void tipOfDayWithoutFileSaysSo();
     void welcomePagesFollowTheButtons();
     void languageFileReachesMenusAndButtons();
+    void aNewPlanTakesTheKeysAtOnce();
+    void redoHasBothUsualShortcuts();
+    void savingStartsInThePlansFolderAndListsThePlanAmongTheRecentFiles();
 };
 
 void TestMainWindow::startWithPlanNameOpensItWithArf() {
@@ -616,3 +620,87 @@ int main(int argc, char** argv) {
 }
 
 #include "TestMainWindow.moc"
+
+void TestMainWindow::aNewPlanTakesTheKeysAtOnce() {
+    TRun run;
+    LocalRegistry->SetIntValue("Views.Default", 1);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(run.window));
+    WhenDialogOpens<TNewPlanDlg>([](TNewPlanDlg* dialog) {
+        dialog->selectModulesBox->setChecked(false);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CreateButton")), Qt::LeftButton);
+    });
+    run.Trigger("NewPlanItem");
+    QCOMPARE(run.window->PlanWindows().size(), 1);
+    TPlanEditForm* form = run.window->PlanWindows().first();
+    form->Logic().SetActiveModules({"Piko A track"});
+    QWidget* view = form->findChild<QWidget*>(QStringLiteral("PlanView"));
+    QVERIFY(view != nullptr);
+    QCOMPARE(run.window->focusWidget(), view);
+    // The dialog is gone; once the main window is active again the view has
+    // the keys.
+    run.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.window));
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    // "A" hangs the current piece, Enter lays it: no click needed first.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QVERIFY(form->Logic().IsInserting());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(PlanElementCount(form) > 0, true);
+    QVERIFY(!form->Logic().IsInserting());
+    // The view opens on the new plan's area, not on a tiny speck of it.
+    QVERIFY(form->Logic().factor > 0.2);
+}
+
+void TestMainWindow::redoHasBothUsualShortcuts() {
+    TRun run;
+    auto* redo = run.Find<QAction>("RedoItem");
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        QVERIFY2(redo->shortcuts().contains(keys), qPrintable(keys.toString()));
+    }
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        QVERIFY(redo->shortcuts().contains(keys));
+    }
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(run.window));
+    TPlanEditForm* form = run.window->CreatePlanWindow();
+    form->Logic().SetActiveModules({"Piko A track"});
+    form->FollowingElement();
+    form->Logic().AcceptInsertion();
+    run.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.window));
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    const auto pieces = [form] {
+        int n = 0;
+        for (int i = 0; i < form->Editor().base->GetNofSubElements(); ++i)
+            n += form->Editor().base->GetSubElement(i)->className == "RefExt";
+        return n;
+    };
+    QCOMPARE(pieces(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pieces(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(pieces(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pieces(), 1);
+}
+
+void TestMainWindow::savingStartsInThePlansFolderAndListsThePlanAmongTheRecentFiles() {
+    TRun run;
+    const QString plans = QString::fromStdString(GetDataFolder(dfPlans, false));
+    TPlanEditForm* form = run.window->CreatePlanWindow();
+    form->Editor().SetModified();
+    QString startFolder;
+    const QString target = plans + QStringLiteral("Mein Plan.arf");
+    WhenDialogOpens<QFileDialog>([&startFolder, target](QFileDialog* dialog) {
+        startFolder = dialog->directory().absolutePath() + QLatin1Char('/');
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    run.Trigger("SaveItem");
+    QCOMPARE(startFolder, plans);
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(run.window->RecentFiles().FileName(0), target);
+}

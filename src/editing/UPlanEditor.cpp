@@ -40,7 +40,8 @@ constexpr int kSelectionMargin = 2;
 // Fitting leaves this many pixels free on every side, so that the outermost
 // bedding and the joint marks at the plan's edge stay whole on screen.
 constexpr int kFitMarginPixels = 20;
-// What a plan without anything in it shows: a table of 2 m by 1 m.
+// What a plan without anything in it shows: a table of 2 m by 1 m around
+// the origin, where the first piece hangs before the pointer moved.
 constexpr double kNewPlanWidth = 2000;
 constexpr double kNewPlanDepth = 1000;
 
@@ -147,8 +148,8 @@ TAABB TPlanEditor::PlanArea() const {
     TAABB box = world->GetAABB();
     if (box.empty) {
         box.empty = false;
-        box.a = {0, 0, 0};
-        box.b = {kNewPlanWidth, 0, kNewPlanDepth};
+        box.a = {-kNewPlanWidth / 2, 0, -kNewPlanDepth / 2};
+        box.b = {kNewPlanWidth / 2, 0, kNewPlanDepth / 2};
     }
     return box;
 }

@@ -144,8 +144,8 @@ TEST_F(PlanEditorTest, ShowAllDrawsTheWholePlanInsideTheView) {
 TEST_F(PlanEditorTest, ANewPlanShowsTwoByOneMetresUntilTheUserMovesTheView) {
     plan.NewPlan();
     EXPECT_DOUBLE_EQ(plan.factor, 0.32);
-    EXPECT_DOUBLE_EQ(plan.CenterPos.x, 1000);
-    EXPECT_DOUBLE_EQ(plan.CenterPos.z, 500);
+    EXPECT_DOUBLE_EQ(plan.CenterPos.x, 0);
+    EXPECT_DOUBLE_EQ(plan.CenterPos.z, 0);
     // The window is laid out after the plan was made: the area fills it.
     plan.SetViewSize(1000, 600);
     EXPECT_DOUBLE_EQ(plan.factor, 0.48);

@@ -323,13 +323,12 @@ bool TTrackInsertion::AcceptInsertion() {
     }
     // Read after the insertion: the elements carry their plan names now.
     RememberHungConnector();
-    // A selection dropped freely stays as it was; anything laid at a
-    // connector becomes the selection, so the next piece follows it.
-    if (!(pureDrag && currentOld == -1)) {
-        editor.ClearSelection();
-        for (int i = 0; i < container->GetNofSubElements(); ++i) {
-            editor.Select(container->GetSubElement(i));
-        }
+    // Anything laid becomes the selection, so the next piece follows it. A
+    // moved selection stays selected: its pick-up deleted it from the plan
+    // (and so from the selection), and it comes back as the moved elements.
+    editor.ClearSelection();
+    for (int i = 0; i < container->GetNofSubElements(); ++i) {
+        editor.Select(container->GetSubElement(i));
     }
     Finish();
     insertionElements.reset();

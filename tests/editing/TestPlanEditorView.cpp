@@ -388,6 +388,8 @@ TEST_F(PlanEditorPointer, ADraggedTurnedPieceKeepsItsAngleAndACancelledDragLeave
     ASSERT_NE(moved, nullptr);
     EXPECT_LT(Vec3Dist(moved->dir, dir), 1e-9);
     EXPECT_GT(moved->pos.z, 150);
+    // Still selected, as before the move.
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{moved->name});
 
     // Picked up again and cancelled with Esc: back where it was, and redo
     // offers nothing that would delete it.

@@ -121,9 +121,6 @@ void TPlanView::paintEvent(QPaintEvent*) {
 void TPlanView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     logic.SetViewSize(width(), height());
-    if (onResized) {
-        onResized();
-    }
 }
 
 void TPlanView::mousePressEvent(QMouseEvent* event) {

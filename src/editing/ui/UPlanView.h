@@ -22,8 +22,6 @@ class TPlanView : public QWidget {
 
     // Called when the pointer enters the view (the quick pick hint closes).
     std::function<void()> onPointerEntered;
-    // Called after the view took a new size (and the plan editor with it).
-    std::function<void()> onResized;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,6 +40,10 @@ struct TNameCase {
     const char* relative;
 };
 
+void PrintTo(const TNameCase& c, std::ostream* out) {
+    *out << '"' << c.name << '"';
+}
+
 class SafeNames : public ::testing::TestWithParam<TNameCase> {};
 
 TEST_P(SafeNames, RefuseWhatLeavesTheFolder) {
@@ -79,6 +83,10 @@ struct THostileCase {
     const char* what;
     std::vector<TZipEntry> entries;
 };
+
+void PrintTo(const THostileCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class HostileArchive : public TInstallerTest, public ::testing::WithParamInterface<THostileCase> {};
 

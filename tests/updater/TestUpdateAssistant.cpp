@@ -122,6 +122,10 @@ struct TBrokenDownload {
     const char* logged;
 };
 
+void PrintTo(const TBrokenDownload& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class BrokenDownload : public TAssistantTest, public ::testing::WithParamInterface<TBrokenDownload> {};
 
 TEST_P(BrokenDownload, LeavesTheInstallationAsItWas) {

@@ -100,6 +100,10 @@ struct TVersionCase {
     bool newer;
 };
 
+void PrintTo(const TVersionCase& c, std::ostream* out) {
+    *out << c.offered << " against " << (c.installed ? c.installedVersion : "(none)");
+}
+
 class NewerVersion : public ::testing::TestWithParam<TVersionCase> {};
 
 TEST_P(NewerVersion, ComparesAsNumbers) {

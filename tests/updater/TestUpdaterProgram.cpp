@@ -146,6 +146,23 @@ TEST_F(TUpdaterProgramTest, RefusesASecondUpdater) {
     EXPECT_NE(run.err.find("Der Update-Assisten läuft bereits!"), std::string::npos) << run.err;
 }
 
+TEST_F(TUpdaterProgramTest, TheScriptRefusesWhatTheUpdaterWouldRefuse) {
+    WriteFileBytes(temp / "a.arf", "a");
+    const std::string script = "/usr/bin/python3 " +
+                               Quoted(std::string(LOXEL_SOURCE_DIR) + "/scripts/make-update-server.py") +
+                               " " + Quoted(Server().string());
+    const std::string source = " " + Quoted((temp / "a.arf").string()) + " Beschreibung 2>/dev/null";
+    for (const char* update : {"module ../a.arf 1", "module /etc/a.arf 1", "module a.arf eins"}) {
+        EXPECT_NE(std::system((script + " --update " + update + source).c_str()), 0) << update;
+    }
+    EXPECT_FALSE(fs::exists(Server() / "german.rif"));
+    // The list is Windows-1252 with CR LF line ends, as the updater reads it.
+    ASSERT_EQ(std::system((script + " --update module a.arf 1" + source).c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(Server() / "german.rif"),
+              "[Updates]\r\nmodule\r\nBeschreibung\r\na.arf\r\n1\r\na.arf\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(Server() / "english.rif"), ReadFileBytes(Server() / "german.rif"));
+}
+
 TEST_F(TUpdaterProgramTest, UnknownArgumentsAreAUsageError) {
     for (const char* arguments : {"--bogus", "--check --install-all", "--url"}) {
         const TRun run = Updater(arguments);

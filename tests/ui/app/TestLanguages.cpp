@@ -33,6 +33,8 @@
 #include "Main.h"
 #include "UApplication.h"
 #include "UElementListe.h"
+#include "UErrorDlg.h"
+#include "UInternetOptionsDlg.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "UPlanEditForm.h"
@@ -42,6 +44,7 @@
 #include "UQtTranslatable.h"
 #include "UTipOfDay.h"
 #include "UTransAssi.h"
+#include "UUpdateAssistMain.h"
 #include "UWelcome.h"
 
 namespace {
@@ -103,6 +106,10 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TTipOfDayDLG>());
         dialogs.push_back(std::make_unique<TWelcomeDLG>());
         dialogs.push_back(std::make_unique<TSelectModuleDLG>());
+        // The updater's windows share the language files.
+        dialogs.push_back(std::make_unique<TUpdateAssistMain>());
+        dialogs.push_back(std::make_unique<TErrorDlg>());
+        dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());

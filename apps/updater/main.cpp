@@ -1,0 +1,5 @@
+#include "UUpdaterStart.h"
+
+int main(int argc, char** argv) {
+    return RunUpdater(argc, argv);
+}

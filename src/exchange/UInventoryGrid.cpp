@@ -1,8 +1,14 @@
 #include "UInventoryGrid.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "UBasicElements.h"
+#include "UCanvas.h"
+#include "UDefaultI3d.h"
+#include "UElements.h"
 #include "UHelper.h"
+#include "ULoxelLog.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 
@@ -14,12 +20,25 @@ const char* const kColumnTitles[TInventoryGrid::kColumns] = {
 };
 
 constexpr const char* kExportHeaderSetting = "Inventory.Print.ExportHeader";
+constexpr int kThumbnailBackground = 0xFFFFFF;
+
+// A reference to the piece placed at the origin, drawn as the plan draws it.
+std::unique_ptr<T3dObj> PieceObject(const std::string& moduleName, const std::string& pieceName) {
+    auto obj = std::make_unique<T3dObj>();
+    std::unique_ptr<TElement> reference(CreateElement("RefExt"));
+    reference->SetAttribute("refname", pieceName);
+    reference->SetAttribute("mod", moduleName);
+    reference->EndUpdate();
+    reference->ToIntermediate(IdentityMatrix, obj.get());
+    return obj;
+}
 
 }  // namespace
 
 TInventoryGrid::TInventoryGrid(TInventory& anInventory) : inventory(anInventory) {}
 
 void TInventoryGrid::Fill(const TElement* plan, const std::vector<TElement*>& catalogues, bool showAll) {
+    loggedMissing.clear();
     CountInventory(inventory, plan, catalogues, showAll);
 }
 
@@ -76,6 +95,34 @@ bool TInventoryGrid::RowUnknown(int row) const {
 bool TInventoryGrid::DifferenceNegative(int row) const {
     const TInventoryListEntry* entry = EntryOfRow(row);
     return entry != nullptr && entry->Has < entry->Count;
+}
+
+void TInventoryGrid::DrawThumbnail(TCanvas& canvas, int row, int w, int h) {
+    const TInventoryListEntry* entry = EntryOfRow(row);
+    if (entry == nullptr || entry->Module.empty() || entry->Element.empty() || w <= 0 || h <= 0) {
+        return;
+    }
+    if (!entry->Known) {
+        if (loggedMissing.insert(entry->Module + '\0' + entry->Element).second) {
+            AppLog.Add("Element not found : " + entry->Module + ", " + entry->Element);
+        }
+        return;
+    }
+    canvas.SetBrushStyle(TBrushStyle::Solid);
+    canvas.SetBrushColor(kThumbnailBackground);
+    canvas.SetPenStyle(TPenStyle::Clear);
+    canvas.Rectangle(0, 0, w + 1, h + 1);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    const std::unique_ptr<T3dObj> obj = PieceObject(entry->Module, entry->Element);
+    if (obj->bb.empty) {
+        return;
+    }
+    const double sx = std::max(obj->bb.b.x - obj->bb.a.x, 1.0);
+    const double sz = std::max(obj->bb.b.z - obj->bb.a.z, 1.0);
+    const double f = std::min(w / sx, h / sz);
+    const TVector3d c = Vec3Scale(Vec3Add(obj->bb.a, obj->bb.b), 0.5);
+    const TMatrix4x4 m = MatrixMultiply(ScaleMatrix(f, f, f), TranslationMatrix(-c.x, 0, -c.z));
+    DrawObjectLinesCanvas(&canvas, w / 2, h / 2, obj.get(), m);
 }
 
 bool TInventoryGrid::SetEditText(int row, int column, const std::string& text, char decimalPoint) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "UInventory.h"
 
+class TCanvas;
 class TElement;
 
 // What the plan window's "Inventar" page shows and does, without a window:
@@ -45,6 +47,11 @@ class TInventoryGrid : public TObject {
     bool RowUnknown(int row) const;
     bool DifferenceNegative(int row) const;
 
+    // Draws the row's piece seen from above, fitted into w x h on white, as
+    // the plan window's piece preview draws it. A piece that no catalogue
+    // knows leaves the cell empty and is logged once per fill.
+    void DrawThumbnail(TCanvas& canvas, int row, int w, int h);
+
     // The user typed text into a cell (InventoryGridSetEditText). A count
     // that is no whole number counts as 0; a price that does not read leaves
     // the price as it was and gives false. Besides ".", decimalPoint (the
@@ -69,4 +76,8 @@ class TInventoryGrid : public TObject {
     bool Export(const std::string& fileName, bool withPrices) const;
 
     TInventory& inventory;
+
+  private:
+    // Rows whose missing piece was logged since the last fill.
+    std::set<std::string> loggedMissing;
 };

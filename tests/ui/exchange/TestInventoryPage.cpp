@@ -18,6 +18,7 @@
 #include "UPlanEditForm.h"
 #include "UPlanEditor.h"
 #include "UQtMessageBoxes.h"
+#include "UTransAssi.h"
 #include "editing/PlanFormTestSupport.h"
 
 namespace {
@@ -220,6 +221,37 @@ class TestInventoryPage : public QObject {
         QVERIFY(text.rfind("Modul\tElement\tVorhanden\tBen\xF6tigt\tDifferenz\tArtikelnummer", 0) == 0);
         QVERIFY(text.find("\r\n\r\nPiko A track\t55200\t0\t12\t-12\t55200\t") != std::string::npos);
         QVERIFY(text.find("Piko A track\t55221\t1\t1\t0\t55221\t") != std::string::npos);
+    }
+
+    // The page's code texts have their text in every language file.
+    void EveryCodeTextHasItsTranslation_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English") << QStringLiteral("English.Linfo");
+        QTest::newRow("French") << QStringLiteral("Français.Linfo");
+    }
+    void EveryCodeTextHasItsTranslation() {
+        QFETCH(QString, file);
+        TTranslator language;
+        language.LoadLanguage(QString::fromUtf8(LOXEL_BIN_DIR).toStdString() + "/" + file.toStdString());
+        QStringList missing;
+        std::vector<std::string> keys = {"[InventoryUnknownPiece]",  "[LoadInventoryTitle]",
+                                         "[SaveInventoryTitle]",     "[ExportInventoryTitle]",
+                                         "[InventarFilter]",         "[TextFileFilter]",
+                                         "[Illegal Inventory File]", "[Inventory Unreadable]",
+                                         "[Inventory Not Saved]",    "[Export failed]"};
+        for (int column = 0; column < TInventoryGrid::kColumns; ++column) {
+            keys.push_back("[PECol" + std::to_string(column) + "]");
+        }
+        for (const std::string& key : keys) {
+            if (language.TranslateDef(key, "").empty())
+                missing << QString::fromStdString(key);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        // The filters keep the patterns the dialogs need.
+        QVERIFY(QString::fromStdString(language.TranslateDef("[InventarFilter]", ""))
+                    .endsWith(QStringLiteral("|*.inv")));
+        QVERIFY(QString::fromStdString(language.TranslateDef("[TextFileFilter]", ""))
+                    .endsWith(QStringLiteral("|*.txt")));
     }
 
     void ShowAllListsTheActiveCataloguesPieces() {

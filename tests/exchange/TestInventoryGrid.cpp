@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "InventoryTestSupport.h"
+#include "RecordingCanvas.h"
 #include "UInventoryGrid.h"
 
 namespace {
@@ -113,6 +115,41 @@ TEST_F(InventoryGridTest, ColumnTitlesHaveGermanDefaults) {
     EXPECT_TRUE(TInventoryGrid::CanEdit(3));
     EXPECT_TRUE(TInventoryGrid::CanEdit(6));
     EXPECT_FALSE(TInventoryGrid::CanEdit(7));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InventoryGridTest, ThumbnailDrawsTheKnownPieceInsideItsCell) {
+    Fill(Ref("0", "Alpha", "G1") + Ref("1", "Gamma", "X9"));
+    TRecordingCanvas canvas;
+    grid.DrawThumbnail(canvas, 0, 78, 25);
+    const auto lines = canvas.Calls(TCanvasOp::Line);
+    const auto polylines = canvas.Calls(TCanvasOp::Polyline);
+    ASSERT_FALSE(lines.empty() && polylines.empty());
+    for (const auto& call : canvas.Calls(TCanvasOp::Line)) {
+        for (const TScreenPoint& p : call.points) {
+            EXPECT_GE(p.x, -1);
+            EXPECT_LE(p.x, 79);
+            EXPECT_GE(p.y, -1);
+            EXPECT_LE(p.y, 26);
+        }
+    }
+}
+
+TEST_F(InventoryGridTest, ThumbnailOfAnUnknownPieceStaysEmptyAndIsLoggedOncePerFill) {
+    TInventoryLog log;
+    Fill(Ref("0", "Gamma", "X9"));
+    TRecordingCanvas canvas;
+    grid.DrawThumbnail(canvas, 0, 78, 25);
+    grid.DrawThumbnail(canvas, 0, 78, 25);
+    EXPECT_TRUE(canvas.Calls(TCanvasOp::Line).empty());
+    EXPECT_TRUE(canvas.Calls(TCanvasOp::Rectangle).empty());
+    const auto logged = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find("Element not found : Gamma, X9") != std::string::npos;
+    });
+    EXPECT_EQ(logged, 1);
 }
 
 }  // namespace

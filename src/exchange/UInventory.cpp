@@ -9,13 +9,13 @@ namespace {
 // are clamped.
 __extension__ typedef __int128 TWide;
 
-// Module names may hold any character but the NUL byte a file line cannot
-// carry, so it separates the two halves of a key unambiguously.
+// The module's length in front keeps keys apart whatever bytes the names
+// hold (a damaged file may even put NUL bytes into them).
 std::string KeyOf(const std::string& M, const std::string& E) {
-    std::string key;
-    key.reserve(M.size() + E.size() + 1);
+    std::string key = std::to_string(M.size());
+    key.reserve(key.size() + M.size() + E.size() + 1);
+    key += ':';
     key += M;
-    key += '\0';
     key += E;
     return key;
 }

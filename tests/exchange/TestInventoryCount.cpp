@@ -133,15 +133,27 @@ TEST(Inventory, KeysAreExactAndNeverTwice) {
     EXPECT_EQ(nr, 1);
     EXPECT_EQ(inventory[1].Count, 2);
     EXPECT_EQ(inventory[1].Has, 5);
-    // A key is never built by gluing the two names together.
+    // A key is never built by gluing the two names together, whatever
+    // bytes they hold.
     inventory.Know("AG", "1");
     inventory.Know("A", "G1");
-    EXPECT_EQ(inventory.Count(), 4);
+    inventory.Know(std::string("A\0B", 3), "C");
+    inventory.Know("A", std::string("B\0C", 3));
+    EXPECT_EQ(inventory.Count(), 6);
+    ASSERT_TRUE(inventory.Find("A", std::string("B\0C", 3), nr));
+    EXPECT_EQ(inventory[nr].Module, "A");
     inventory.Sort();
     ASSERT_TRUE(inventory.Find("a", "G1", nr));
+    EXPECT_EQ(inventory[nr].Module, "a");
     EXPECT_EQ(inventory[nr].Price, 10);
+    // By code, not by locale: "G" before "g", "A" before "AG" before "a".
+    int upper = -1;
+    int lower = -1;
+    ASSERT_TRUE(inventory.Find("A", "G1", upper));
+    ASSERT_TRUE(inventory.Find("A", "g1", lower));
+    EXPECT_EQ(lower, upper + 1);
     EXPECT_EQ(inventory[0].Module, "A");
-    EXPECT_EQ(inventory[0].Element, "G1");  // "G" before "g" by code, not by locale
+    EXPECT_EQ(inventory[5].Module, "a");
 }
 
 struct TTotalsCase {

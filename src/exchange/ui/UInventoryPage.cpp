@@ -162,15 +162,20 @@ void TInventoryPage::BuildControls() {
     commands->addWidget(showAllCheck);
     commands->addWidget(exportPricesCheck);
     commands->addStretch(1);
-    commands->addWidget(NamedLabel(this, "ValueCaption", QStringLiteral("Wert:")));
-    commands->addWidget(valueLabel);
-    commands->addSpacing(12);
-    commands->addWidget(NamedLabel(this, "MissValueCaption", QStringLiteral("Fehlbetrag:")));
-    commands->addWidget(missingLabel);
+
+    // The totals sit under the grid, where the columns they sum end.
+    auto* totals = new QHBoxLayout;
+    totals->addStretch(1);
+    totals->addWidget(NamedLabel(this, "ValueCaption", QStringLiteral("Wert:")));
+    totals->addWidget(valueLabel);
+    totals->addSpacing(24);
+    totals->addWidget(NamedLabel(this, "MissValueCaption", QStringLiteral("Fehlbetrag:")));
+    totals->addWidget(missingLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(commands);
     layout->addWidget(table, 1);
+    layout->addLayout(totals);
 }
 
 void TInventoryPage::Retranslate() {

@@ -5,7 +5,9 @@
 
 #include "InventoryTestSupport.h"
 #include "RecordingCanvas.h"
+#include "TestFiles.h"
 #include "UInventoryGrid.h"
+#include "USettings.h"
 
 namespace {
 
@@ -150,6 +152,26 @@ TEST_F(InventoryGridTest, ThumbnailOfAnUnknownPieceStaysEmptyAndIsLoggedOncePerF
         return line.find("Element not found : Gamma, X9") != std::string::npos;
     });
     EXPECT_EQ(logged, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The title line of the export follows "Inventory.Print.ExportHeader".
+TEST_F(InventoryGridTest, ExportHeaderFollowsTheSetting) {
+    TTempFolder folder;
+    TLocalRegistry settings;
+    TLocalRegistry* previous = LocalRegistry;
+    LocalRegistry = &settings;
+    Fill(Ref("0", "Alpha", "G1"));
+    const std::string file = (folder / "list.txt").string();
+    ASSERT_TRUE(grid.Export(file, false));
+    EXPECT_EQ(ReadFileBytes(file).rfind("Modul\tElement\t", 0), 0u);
+    settings.SetBooleanValue("Inventory.Print.ExportHeader", false);
+    ASSERT_TRUE(grid.Export(file, true));
+    EXPECT_EQ(ReadFileBytes(file).substr(0, 19), "\r\nAlpha\tG1\t0\t1\t-1\t0");
+    LocalRegistry = previous;
 }
 
 }  // namespace

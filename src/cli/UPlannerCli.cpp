@@ -11,6 +11,7 @@
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UPartsCommand.h"
 #include "UPlanRenderCommands.h"
 #include "USamplePlans.h"
 #include "URegisterElements.h"
@@ -198,6 +199,7 @@ const std::vector<TCliCommand>& Commands() {
         {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 16, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 2, RunExportPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
+        {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -105,3 +106,25 @@ TVector2d StrToVector2d(std::string_view text);
 
 // Appends FloatToStrG(x) to out without a temporary string (hot path of writers).
 void AppendFloatG(std::string& out, double x);
+
+// Money: a fixed-point amount, the value times 10000 in a 64-bit integer, so
+// that sums of prices are exact (0.10 + 0.20 is 0.30, never 0.30000000000000004).
+// The text forms below never pass through binary floating point.
+using TCurrency = std::int64_t;
+inline constexpr TCurrency kCurrencyScale = 10000;
+
+// Two decimals after a ".", a leading "-" for negative values, no grouping,
+// no padding: "0.00", "12.50", "-1.50". Rounded half away from zero.
+std::string CurrencyToStr(TCurrency amount);
+// The 23-character scientific form of inventory files: a blank or "-", one
+// digit, ".", 14 digits, "E", the exponent's sign and four digits
+// (12.5 is " 1.25000000000000E+0001"). Values with more than 15 significant
+// digits are rounded to 15.
+std::string CurrencyToSciStr(TCurrency amount);
+// Reads the whole text as a decimal number ("12.5", "-3", "+.5",
+// "1.25E+0001"; no blanks) into a fixed-point amount, rounded half away from
+// zero to 1/10000. "." is the decimal point; decimalPoint names a second
+// character accepted in its place ("," for a German keyboard), '.' for none.
+// False, with amount unchanged, when the text is not such a number or the
+// amount does not fit.
+bool StrToCurrency(std::string_view text, TCurrency& amount, char decimalPoint = '.');

@@ -20,6 +20,7 @@ class QScrollBar;
 class QSpinBox;
 class QTabWidget;
 class TFloatSpinEdit;
+class TInventoryPage;
 class TPlanView;
 class TQuickPickStrip;
 class TTimerSpeedButton;
@@ -126,6 +127,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     TFloatSpinEdit* minFlexRadSpin = nullptr;
     QComboBox* textModeBox = nullptr;
     QComboBox* scaleBox = nullptr;
+
+    TInventoryPage* inventoryPage = nullptr;
 
     QLineEdit* authorEdit = nullptr;
     QPlainTextEdit* remarkEdit = nullptr;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "UInventoryPage.h"
 #include "UModules.h"
 #include "UPlanEditFormParts.h"
 #include "UPlanView.h"
@@ -83,11 +84,10 @@ void TPlanEditForm::TParts::BuildPages() {
     layout->addWidget(pageControl);
     pageControl->addTab(BuildPlanPage(), QStringLiteral("Plan"));
     pageControl->addTab(BuildSettingsPage(), QStringLiteral("Plan Einstellungen"));
-    auto* inventory = new QWidget(pageControl);
-    inventory->setObjectName(QStringLiteral("InventoryPage"));
-    pageControl->addTab(inventory, QStringLiteral("Inventar"));
-    // The inventory comes with the parts lists; the page is there but closed.
-    pageControl->setTabEnabled(kInventoryPage, false);
+    inventoryPage = new TInventoryPage({[this] { return static_cast<const TElement*>(logic.Editor().base); },
+                                        [this] { return logic.activeModules; }},
+                                       pageControl);
+    pageControl->addTab(inventoryPage, QStringLiteral("Inventar"));
     pageControl->addTab(BuildInfoPage(), QStringLiteral("Plan Informationen"));
     QObject::connect(pageControl, &QTabWidget::currentChanged, &form,
                      [this](int index) { PageChanged(index); });
@@ -442,6 +442,9 @@ void TPlanEditForm::TParts::PageChanged(int index) {
     strip->HideHint();
     if (index == kInfoPage) {
         FillInfoPage();
+    }
+    if (index == kInventoryPage) {
+        inventoryPage->FillInventoryGrid();
     }
     if (index == kPlanPage) {
         logic.showRaster = rasterLinesRadio->isChecked() ? 2 : rasterDotsRadio->isChecked() ? 1 : 0;

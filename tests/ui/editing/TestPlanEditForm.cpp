@@ -375,7 +375,7 @@ class TestPlanEditForm : public QObject {
         auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
         QVERIFY(pages != nullptr);
         QCOMPARE(pages->count(), 4);
-        QVERIFY(!pages->isTabEnabled(2));  // the inventory comes later
+        QVERIFY(pages->isTabEnabled(2));  // the parts list
         pages->setCurrentIndex(3);
         auto* rails = form.findChild<QLabel*>(QStringLiteral("NofRailsLbl"));
         auto* file = form.findChild<QLabel*>(QStringLiteral("FileNameLbl"));

@@ -195,8 +195,8 @@ const std::vector<TCliCommand>& Commands() {
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
-        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 16, RunRenderPlan},
-        {"export", kExportPlanUsage, kExportPlanSummary, 2, 2, RunExportPlan},
+        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 17, RunRenderPlan},
+        {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
     };
     return commands;

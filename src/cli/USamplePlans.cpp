@@ -6,6 +6,7 @@
 #include <numbers>
 #include <ostream>
 
+#include "UBasicElements.h"
 #include "UCliCatalogue.h"
 #include "UClubLayout.h"
 #include "UElements.h"
@@ -113,6 +114,14 @@ void AddLayers(TModelEditor& editor) {
 
 const TVector3d kEast{1, 0, 0};
 
+// The plans show their track as a modeller knows it: rails on sleepers on a
+// filled band of ballast, each piece's ends marked across it, so that the
+// pieces can be told apart and counted. Zoomed out, the band and the rails
+// still read as track. (The default for new pieces shows only outlines.)
+constexpr int kSampleViewMode = vmRails | vmBeddingFill | vmSleepers | vmConnectorCross;
+constexpr int kBallastColour = 0xA39E93;
+constexpr int kSleeperColour = 0x5E4632;
+
 void LayStarter(TTrackLayer& layer) {
     LayLoop(layer, {"55211", 2, 3, 3, 1, {0, 0, 0}, kEast});
 }
@@ -150,6 +159,7 @@ bool WritePlan(const TSamplePlan& plan, const std::filesystem::path& folder, std
     editor.SetAngTol(std::numbers::pi / 180);
     AddLayers(editor);
     TTrackLayer layer(editor, kPikoModule);
+    layer.SetLook(kSampleViewMode, kBallastColour, kSleeperColour);
     const TVector3d sceneryAt = LayPlan(plan.fileName, layer);
     AddScenery(editor, plan.title, sceneryAt);
     editor.ClearSelection();

@@ -10,8 +10,6 @@
 
 #include "UTrackPieces.h"
 
-const TVector3d kClubSceneryPosition{2900, 0, -1150};
-
 namespace {
 
 // ------------------------------------------------------------------ design
@@ -382,6 +380,11 @@ void LayBranchLine(TTrackLayer& layer, const TLaidEnd& foot) {
 
 const TVector3d kEast{1, 0, 0};
 
+// Straights from the north-east corner to the branch line's foot, and how far
+// south of its foot switch's start the branch line runs west once turned.
+constexpr int kBranchFootStraights = 3;
+constexpr double kBranchTurnDepth = 664.93;
+
 // Beside a track laid along heading, towards the room.
 TVector3d Inside(const TVector3d& heading) {
     return {heading.z, 0, -heading.x};
@@ -396,17 +399,18 @@ TLoopDesign MainLines() {
     return {{
         {Plain(0, 1), Crossover(TSectionKind::CrossToOuter), Station(3, 1, 6),
          Crossover(TSectionKind::CrossToInner), GradientFoot(true)},
-        {Plain(0, 3), BranchFoot(), Plain(1, 3)},
+        {Plain(0, kBranchFootStraights), BranchFoot(), Plain(2, 2)},
         {GradientFoot(false), Crossover(TSectionKind::CrossToOuter), Yard(5, 1, 7),
          Crossover(TSectionKind::CrossToInner)},
         {Plain(0, 1), Crossover(TSectionKind::CrossToOuter), Crossover(TSectionKind::CrossToInner),
-         Plain(0, 5)},
+         Plain(1, 4)},
     }};
 }
 
-// The upper line along the west wall: a passing station towards the room.
+// The upper line along the west wall: a passing station and a goods siding
+// towards the room.
 std::vector<TSection> UpperWestSide() {
-    return {Station(1, 2, 6)};
+    return {Station(1, 2, 4), Yard(1, 2, 1)};
 }
 
 void CheckLoopCloses(const TLoopDesign& d) {
@@ -448,4 +452,70 @@ void LayClubLayout(TTrackLayer& layer) {
                 kClubUpperLevel);
 
     LayBranchLine(layer, feet.branches[0]);
+}
+
+namespace {
+
+double Millimetres(const TRunLength& run) {
+    return run.straights * kStraightLength + run.fits * kStraightFitLength;
+}
+
+// Where the boards end beyond the outermost track towards the wall, and
+// how far into the room the shelves reach from the inner main line.
+constexpr double kWallMargin = 75;
+constexpr double kShelfDepth = 330;
+constexpr double kBoardTop = -4;  // below the ballast, clear of it in the depth test
+constexpr double kBoardThickness = 19;
+constexpr double kUpperLineOffset = 2 * kTrackSpacing;
+const char* const kGroundColour = "CBD9AC";
+const char* const kHillColour = "AFC28A";
+const char* const kStoneColour = "D2C4A8";
+const char* const kBrickColour = "B5735A";
+
+TBaseboard Board(double west, double south, double east, double north, double bottom, double top,
+                 const char* colour) {
+    return {{west, bottom, south}, {east, top, north}, colour};
+}
+
+TBaseboard GroundBoard(double west, double south, double east, double north) {
+    return Board(west, south, east, north, kBoardTop - kBoardThickness, kBoardTop, kGroundColour);
+}
+
+}  // namespace
+
+// The inner main line runs round the rectangle from (-R3, -lengthEast - 2 R3)
+// to (lengthNorth + R3, 0); the station fans out two tracks beyond the outer
+// main towards the north wall, the yard four towards the south wall.
+TSceneryPlaces ClubScenery() {
+    const TLoopDesign mains = MainLines();
+    const double north = Millimetres(LengthOf(mains[kNorthWall]));
+    const double east = Millimetres(LengthOf(mains[kEastWall]));
+    const double r = kCurveR3Radius;
+    const double westEdge = -r - kTrackSpacing - kWallMargin;
+    const double eastEdge = north + r + kTrackSpacing + kWallMargin;
+    const double northEdge = 3 * kTrackSpacing + kWallMargin;
+    const double southMain = -east - 2 * r;
+    const double southEdge = southMain - 5 * kTrackSpacing - kWallMargin;
+    // The peninsula carries the branch line, which runs out from the east
+    // wall along the middle of the room.
+    const double branch = -r - kBranchFootStraights * kStraightLength - kBranchTurnDepth;
+    TSceneryPlaces s;
+    s.boards = {
+        GroundBoard(westEdge, -kShelfDepth, eastEdge, northEdge),
+        GroundBoard(westEdge, southEdge, eastEdge, southMain + kShelfDepth),
+        GroundBoard(westEdge, southEdge, -r + kShelfDepth, northEdge),
+        GroundBoard(north + r - kShelfDepth, southEdge, eastEdge, northEdge),
+        GroundBoard(1400, branch - 400, north + r - kShelfDepth, branch + 420),
+        // The hill under the upper line's straight along the west wall, its
+        // foot beside the main line.
+        Board(-r + 60, -east - r, -r + kShelfDepth, -r, kBoardTop, kClubUpperLevel + kBoardTop, kHillColour),
+    };
+    const double hillX = -r + kUpperLineOffset + kTrackSpacing + 90;
+    s.label = {2300, 0, branch + 250};
+    s.trees = {{{1550, 0, branch - 250}, {250, 0, 0}, {0, 0, -60}, 4},
+               {{hillX + 40, kClubUpperLevel, -r - 250}, {0, 0, -300}, {-50, 0, 0}, 4},
+               {{hillX + 40, kClubUpperLevel, -east - r + 250}, {0, 0, 300}, {-50, 0, 0}, 2}};
+    s.buildings = {{{3400, 0, branch + 180}, {300, 120, 100}, kStoneColour},
+                   {{hillX, kClubUpperLevel, -r - east / 2 - 250}, {80, 90, 240}, kBrickColour}};
+    return s;
 }

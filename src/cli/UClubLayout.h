@@ -1,5 +1,6 @@
 #pragma once
 
+#include "USampleScenery.h"
 #include "UTrackLayer.h"
 
 // The club layout among the sample plans, built as a club builds one in a
@@ -23,9 +24,11 @@ inline constexpr double kClubUpperLevel = 100;  // mm
 inline constexpr double kClubGradient = 0.03;
 inline constexpr int kGradientEasing = 3;
 
-// Where the plan's name and a little scenery go: on the peninsula beside the
-// branch line's terminus, clear of the track.
-extern const TVector3d kClubSceneryPosition;
+// The club room's scenery: its baseboards (shelves along the four walls,
+// the peninsula and the raised board of the upper line along the west wall,
+// their tops just below the rails of their level), the station buildings and
+// firs on the hill and the peninsula.
+TSceneryPlaces ClubScenery();
 
 // Lays the club layout with the Piko A catalogue.
 void LayClubLayout(TTrackLayer& layer);

@@ -21,6 +21,7 @@ inline const std::string kCurveR4 = "55214";       // 30 degrees of 545.63 mm ra
 
 inline constexpr double kStraightLength = 239.07;     // mm
 inline constexpr double kStraightFitLength = 230.93;  // mm
+inline constexpr double kCurveR3Radius = 483.75;      // mm
 // A switch's diverging route followed by the counter-curve ends this far
 // beside the straight route, level with a switch plus kStraightFit; the R2
 // and R3 curves lie as far apart, so double track keeps it round the bends.

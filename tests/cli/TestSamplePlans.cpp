@@ -67,7 +67,7 @@ constexpr double kRoomWidth = 4500;   // mm
 const std::vector<TPlanExpectation> kPlans = {
     {"Einsteiger-Oval.arf", 25, 45, 2, false},
     {"Bahnhof-mit-Gueterbahnhof.arf", 150, 300, 6, false},
-    {"Clubanlage.arf", 250, 800, 6, true},
+    {"Clubanlage.arf", 250, 800, 7, true},
 };
 
 bool OnLevel(double y, double level) {

@@ -260,7 +260,9 @@ void LaySection(TTrackCursor& track, const TSection& s, TTrackRole role, TFeet& 
     }
 }
 
-// A corner of the room: a quarter circle of three 30 degree curves.
+// A corner of the room: a quarter circle of three 30 degree curves. The
+// upper line, two track spacings inside the inner main, turns on R1, which is
+// exactly concentric with R3.
 constexpr int kCurvesPerCorner = 3;
 
 const std::string& CornerCurve(TTrackRole role) {
@@ -394,16 +396,18 @@ TVector3d Inside(const TVector3d& heading) {
 // crossovers both ways before and after it, and at the east end the foot of
 // the gradient that comes down from the upper level. East: the branch line's
 // foot. South: the foot of the gradient up at its east end and the goods
-// yard towards the wall. West: crossovers, beside the upper level's station.
+// yard towards the wall. West: plain double track beside the upper level's
+// station. The crossovers are all on the north side, where both main lines
+// begin: the outer main turns on R4, whose radius (546 mm) is not quite a
+// track spacing more than R3's, so past the first corner the main lines lie a
+// fraction of a millimetre further apart than two switches can join.
 TLoopDesign MainLines() {
     return {{
         {Plain(0, 1), Crossover(TSectionKind::CrossToOuter), Station(3, 1, 6),
          Crossover(TSectionKind::CrossToInner), GradientFoot(true)},
         {Plain(0, kBranchFootStraights), BranchFoot(), Plain(2, 2)},
-        {GradientFoot(false), Crossover(TSectionKind::CrossToOuter), Yard(5, 1, 7),
-         Crossover(TSectionKind::CrossToInner)},
-        {Plain(0, 1), Crossover(TSectionKind::CrossToOuter), Crossover(TSectionKind::CrossToInner),
-         Plain(1, 4)},
+        {GradientFoot(false), Plain(1), Yard(5, 1, 7), Plain(1)},
+        {Plain(0, 1), Plain(2), Plain(1, 4)},
     }};
 }
 
@@ -463,7 +467,7 @@ double Millimetres(const TRunLength& run) {
 // Where the boards end beyond the outermost track towards the wall, and
 // how far into the room the shelves reach from the inner main line.
 constexpr double kWallMargin = 75;
-constexpr double kShelfDepth = 330;
+constexpr double kShelfDepth = 360;
 constexpr double kBoardTop = -4;  // below the ballast, clear of it in the depth test
 constexpr double kBoardThickness = 19;
 constexpr double kUpperLineOffset = 2 * kTrackSpacing;

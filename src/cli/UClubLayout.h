@@ -4,14 +4,14 @@
 #include "UTrackLayer.h"
 
 // The club layout among the sample plans, built as a club builds one in a
-// room of about 6.3 m x 3.8 m: a double-track main line runs round the room
-// along the walls, with a through station on the north wall and a goods yard
-// on the south wall, both fanned out towards the wall. Inside it, a single
-// track on a higher level runs along the west wall past a small station; it
-// climbs from the main line along the south wall and comes down to it again
-// along the north wall, beside the main line, never above it. A branch line
-// leaves the main line on the east wall and runs out on a peninsula into the
-// middle of the room to its terminus.
+// room of about 6.5 m x 4.3 m (its boards 6.4 m x 4.2 m): a double-track main
+// line runs round the room along the walls, with a through station on the
+// north wall and a goods yard on the south wall, both fanned out towards the
+// wall. Inside it, a single track on a higher level runs along the west wall
+// past a small station; it climbs from the main line along the south wall and
+// comes down to it again along the north wall, beside the main line, never
+// above it. A branch line leaves the main line on the east wall and runs out
+// on a peninsula into the middle of the room to its terminus.
 
 // Height of the upper level's rails above the ground level's. The levels lie
 // side by side, so no clearance under a bridge limits it; a tenth of a metre

@@ -17,7 +17,7 @@ inline const std::string kCounterCurve = "55219";  // R9 15 degrees, turns right
 inline const std::string kCurveR1 = "55211";       // 30 degrees of 360 mm radius
 inline const std::string kCurveR2 = "55212";       // 30 degrees of 421.88 mm radius
 inline const std::string kCurveR3 = "55213";       // 30 degrees of 483.75 mm radius
-inline const std::string kCurveR4 = "55214";       // 30 degrees of 545.63 mm radius
+inline const std::string kCurveR4 = "55214";       // 30 degrees of 546 mm radius
 
 inline constexpr double kStraightLength = 239.07;     // mm
 inline constexpr double kStraightFitLength = 230.93;  // mm

@@ -154,7 +154,7 @@ void LayStation(TTrackLayer& layer) {
     LayLoop(layer, {"55212", 6, 6, 7, 5, {0, 0, 0}, kEast});
 }
 
-// The scenery of a plan, with its track laid before or after it.
+// How a sample plan is made: its scenery and what lays its track.
 struct TPlanDesign {
     TSceneryPlaces scenery;
     void (*layTrack)(TTrackLayer& layer);

@@ -5,7 +5,7 @@
 #include "UCliCatalogue.h"
 #include "UElements.h"
 
-// The large sample plan "Clubanlage" (about 2,100 pieces of a shipped
+// The large sample plan "Clubanlage" (about 300 pieces of a shipped
 // catalogue on two levels) as the installation beside the program holds it,
 // for the benchmarks that draw a real layout. Run them from the build's bin
 // folder, where the catalogues and sample plans lie beside the program.

@@ -1,5 +1,5 @@
 // Drawing a large plan in the 2D plan view: the sample plan "Clubanlage"
-// (about 2,100 joined track pieces on two levels, each with its bed as
+// (about 300 joined track pieces on two levels, each with its bed as
 // triangles and rails, sleepers and centre line as lines) redrawn whole into
 // a 1920 x 1080 raster, the way the plan window repaints after a zoom or an
 // edit. The peer is QPainter drawing the same lines and filled triangles into

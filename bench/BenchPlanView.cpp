@@ -1,5 +1,5 @@
 // The plan window's response on the large sample plan "Clubanlage" (about
-// 2,100 pieces on two levels) at 1920x1080: one pan step by the scroll bar
+// 300 pieces on two levels) at 1920x1080: one pan step by the scroll bar
 // and one zoom step, each including the repaint of the view widget (raster
 // render, blit of the 15-bit raster, overlays). The aim is below 30 ms each.
 // The window is drawn on Qt's offscreen platform. Run from the build's bin

@@ -8,7 +8,7 @@
 #include "URaster.h"
 
 // A model railway layout for the 3D benchmarks: the sample plan "Clubanlage"
-// (about 2,100 track pieces on two levels, each with a filled bed, sleepers,
+// (about 300 track pieces on two levels, each with a filled bed, sleepers,
 // rails and centre line) converted into scene objects as the 3D view does, on
 // a baseboard with textured buildings and trees with transparent texels
 // scattered over it.

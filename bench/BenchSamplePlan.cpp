@@ -1,5 +1,5 @@
 // The speed figures of the plan views on the large sample plan "Clubanlage"
-// (about 2,100 pieces of a shipped catalogue on two levels): rebuilding its
+// (about 300 pieces of a shipped catalogue on two levels): rebuilding its
 // scene, redrawing it from above at 1920x1080 and rendering it in 3D at
 // 1280x720. Run from the build's bin folder, where the installation's data
 // (catalogues and sample plans) lies beside the program.

@@ -9,13 +9,19 @@
 #include "ULoxelLog.h"
 #include "UModules.h"
 
-TLogEcho::TLogEcho(std::ostream& err) {
-    AppLog.onAdd = [&err](const std::string& line) { err << line << '\n'; };
+TLogEcho::TLogEcho(std::ostream& err, bool verbose) {
+    AppLog.onAdd = [&err, verbose](const std::string& line) {
+        if (verbose || AppLog.LastKind() != TLogKind::Note)
+            err << line << '\n';
+    };
 }
 
-TLogEcho::~TLogEcho() { AppLog.onAdd = nullptr; }
+TLogEcho::~TLogEcho() {
+    AppLog.onAdd = nullptr;
+}
 
-TCliCatalogue::TCliCatalogue(std::ostream& err) : echo(err), previousSettings(LocalRegistry) {
+TCliCatalogue::TCliCatalogue(std::ostream& err, bool verbose)
+    : echo(err, verbose), previousSettings(LocalRegistry) {
     // The user's settings may move the module folder; they are read, never written.
     std::string settingsFile = GetDataFolder(dfSettings, false) + "loxel.ini";
     std::error_code ec;

@@ -5,10 +5,12 @@
 #include "USettings.h"
 
 // Echoes the application log on a stream while it lives (reader messages of
-// the command-line tool go to stderr).
+// the command-line tool go to stderr): its problems always, its notes (a
+// texture loaded, ...) only when verbose, so that a script calling the tool
+// sees on stderr only what needs its attention.
 class TLogEcho {
-public:
-    explicit TLogEcho(std::ostream& err);
+  public:
+    explicit TLogEcho(std::ostream& err, bool verbose = false);
     ~TLogEcho();
     TLogEcho(const TLogEcho&) = delete;
     TLogEcho& operator=(const TLogEcho&) = delete;
@@ -20,13 +22,13 @@ public:
 // trust or change the planner's catalogue cache or settings. Plans whose
 // pieces resolved through it must be freed before it ends.
 class TCliCatalogue {
-public:
-    explicit TCliCatalogue(std::ostream& err);
+  public:
+    explicit TCliCatalogue(std::ostream& err, bool verbose = false);
     ~TCliCatalogue();
     TCliCatalogue(const TCliCatalogue&) = delete;
     TCliCatalogue& operator=(const TCliCatalogue&) = delete;
 
-private:
+  private:
     TLogEcho echo;
     TLocalRegistry settings;
     TLocalRegistry* previousSettings;

@@ -11,8 +11,8 @@
 #include <optional>
 #include <ostream>
 
-#include "UCliCatalogue.h"
 #include "UBasicElements.h"
+#include "UCliCatalogue.h"
 #include "UDefaultI3d.h"
 #include "UElements.h"
 #include "UHelper.h"
@@ -26,7 +26,7 @@
 
 const char* const kRenderPlanUsage =
     "render PLAN OUT.bmp [--width W] [--height H] [--view 2d|3d] [--camera X,Y,Z] [--look X,Y,Z] "
-    "[--wireframe]";
+    "[--wireframe] [--verbose]";
 const char* const kRenderPlanSummary =
     "Draws PLAN into a 16-bit Windows bitmap OUT.bmp of W x H pixels (default 1600 x 1000). The 2D view "
     "(default) shows the plan from above as the plan view does, fitted into the picture. --view 3d renders "
@@ -34,16 +34,19 @@ const char* const kRenderPlanSummary =
     "(default: the middle of the plan); without --camera from above and to the south so that the whole plan "
     "is seen. --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
     "had errors (the picture is written all the same) or OUT.bmp cannot be written, 2 for bad arguments or "
-    "a missing PLAN.";
-const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html";
+    "a missing PLAN. stderr gets errors and warnings only; --verbose adds the log's other lines (textures "
+    "loaded, ...).";
+const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html [--verbose]";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
     "commands, .dxf a DXF drawing with one layer per plan layer, .svg or .html an SVG drawing. Hidden layers "
     "are left out. Exit code 0 on success, 1 when the plan had errors (the drawing is written all the same) "
-    "or OUT cannot be written, 2 for bad arguments or a missing PLAN.";
+    "or OUT cannot be written, 2 for bad arguments or a missing PLAN. stderr gets errors and warnings only; "
+    "--verbose adds the log's other lines (textures loaded, ...).";
 
 namespace {
 
+constexpr const char* kVerboseOption = "--verbose";
 constexpr int kExitOk = 0;
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
@@ -106,6 +109,7 @@ struct TRenderOptions {
     std::optional<TVector3d> camera;
     std::optional<TVector3d> look;
     bool wireframe = false;
+    bool verbose = false;
 };
 
 std::optional<int> ParsePictureSide(const std::string& text) {
@@ -168,6 +172,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, TRenderOptions& o,
         const std::string& a = args[i];
         if (a == "--wireframe") {
             o.wireframe = true;
+        } else if (a == kVerboseOption) {
+            o.verbose = true;
         } else if (a == "--width" || a == "--height" || a == "--view" || a == "--camera" || a == "--look") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
@@ -289,7 +295,7 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
     if (!RequirePlanFile(options.plan, err)) {
         return kExitUsage;
     }
-    const TCliCatalogue catalogue(err);
+    const TCliCatalogue catalogue(err, options.verbose);
     const TLoadedPlan plan = LoadPlan(options.plan);
     if (!plan.root) {
         err << "planner-cli: " << options.plan << " holds no element\n";
@@ -352,8 +358,24 @@ bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string
 }  // namespace
 
 int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string& planFile = args[0];
-    const std::string& outFile = args[1];
+    std::vector<std::string> files;
+    bool verbose = false;
+    for (const std::string& a : args) {
+        if (a == kVerboseOption) {
+            verbose = true;
+        } else if (a.size() > 2 && a.starts_with("--")) {
+            err << "planner-cli: unknown option " << a << '\n';
+            return kExitUsage;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) {
+        err << "planner-cli: usage: planner-cli " << kExportPlanUsage << '\n';
+        return kExitUsage;
+    }
+    const std::string& planFile = files[0];
+    const std::string& outFile = files[1];
     std::unique_ptr<TLineExport> exporter = ExporterFor(outFile);
     if (!exporter) {
         err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg or .html\n";
@@ -362,7 +384,7 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     if (!RequirePlanFile(planFile, err)) {
         return kExitUsage;
     }
-    const TCliCatalogue catalogue(err);
+    const TCliCatalogue catalogue(err, verbose);
     const TLoadedPlan plan = LoadPlan(planFile);
     if (!plan.root) {
         err << "planner-cli: " << planFile << " holds no element\n";

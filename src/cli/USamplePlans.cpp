@@ -6,6 +6,7 @@
 #include <numbers>
 #include <ostream>
 
+#include "UBasicElements.h"
 #include "UCliCatalogue.h"
 #include "UClubLayout.h"
 #include "UElements.h"
@@ -66,32 +67,56 @@ std::string Pos(const TVector3d& p) {
     return Vector3dToStr(p);
 }
 
-// A name label, a few firs and a building on the scenery layer, inserted as
-// one edit like pasted elements, at a place clear of the track.
-void AddScenery(TModelEditor& editor, const std::string& title, const TVector3d& at) {
+std::unique_ptr<TElement> Container() {
     std::unique_ptr<TElement> container(CreateElement("Base"));
     container->EndUpdate();
+    return container;
+}
+
+// A box is centred on its place: it stands on its ground half its height up.
+std::unique_ptr<TElement> Building(const TBuildingPlace& b) {
+    return Scenery("Box", {{"a", FloatToStrG(b.size.x)},
+                           {"b", FloatToStrG(b.size.y)},
+                           {"c", FloatToStrG(b.size.z)},
+                           {"color", b.colour},
+                           {"layer", "1"},
+                           {"pos", Pos(Vec3Add(b.at, {0, b.size.y / 2, 0}))}});
+}
+
+std::unique_ptr<TElement> Fir(const TVector3d& at) {
+    return Scenery(
+        "BillboardTree",
+        {{"tex", "Tanne.r16"}, {"seg", "3"}, {"r", "40"}, {"h", "160"}, {"layer", "1"}, {"pos", Pos(at)}});
+}
+
+// The name label, the firs and the buildings on the scenery layer, inserted
+// as one edit like pasted elements.
+void AddScenery(TModelEditor& editor, const std::string& title, const TSceneryPlaces& at) {
+    std::unique_ptr<TElement> container = Container();
     container->AddSubElement(
-        Scenery("Text",
-                {{"text", title}, {"size", "60"}, {"layer", "1"}, {"pos", Pos({at.x, 0, at.z + 100})}})
-            .release());
-    for (int i = 0; i < 4; ++i) {
-        const TVector3d tree{at.x + 250.0 * i, 0, at.z - 120 - 60.0 * (i % 2)};
-        container->AddSubElement(Scenery("BillboardTree", {{"tex", "Tanne.r16"},
-                                                           {"seg", "3"},
-                                                           {"r", "40"},
-                                                           {"h", "160"},
-                                                           {"layer", "1"},
-                                                           {"pos", Pos(tree)}})
-                                     .release());
+        Scenery("Text", {{"text", title}, {"size", "60"}, {"layer", "1"}, {"pos", Pos(at.label)}}).release());
+    for (const TTreeRow& row : at.trees) {
+        for (int i = 0; i < row.count; ++i) {
+            const TVector3d aside = i % 2 != 0 ? row.zigzag : TVector3d{0, 0, 0};
+            container->AddSubElement(
+                Fir(Vec3Add(Vec3Add(row.first, Vec3Scale(row.step, i)), aside)).release());
+        }
     }
-    container->AddSubElement(Scenery("Box", {{"a", "300"},
-                                             {"b", "120"},
-                                             {"c", "100"},
-                                             {"color", "13421772"},
-                                             {"layer", "1"},
-                                             {"pos", Pos({at.x + 1000, 0, at.z + 50})}})
-                                 .release());
+    for (const TBuildingPlace& b : at.buildings) container->AddSubElement(Building(b).release());
+    editor.InsertElements(IdentityMatrix, container.get(), false);
+}
+
+// The baseboards, inserted before the track, so that the plan view draws the
+// track over them.
+void AddBaseboards(TModelEditor& editor, const std::vector<TBaseboard>& boards) {
+    if (boards.empty())
+        return;
+    std::unique_ptr<TElement> container = Container();
+    for (const TBaseboard& b : boards) {
+        const TVector3d size = Vec3Sub(b.high, b.low);
+        const TVector3d middle = Vec3Scale(Vec3Add(b.low, b.high), 0.5);
+        container->AddSubElement(Building({{middle.x, b.low.y, middle.z}, size, b.colour}).release());
+    }
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 
@@ -113,6 +138,14 @@ void AddLayers(TModelEditor& editor) {
 
 const TVector3d kEast{1, 0, 0};
 
+// The plans show their track as a modeller knows it: rails on sleepers on a
+// filled band of ballast, each piece's ends marked across it, so that the
+// pieces can be told apart and counted. Zoomed out, the band and the rails
+// still read as track. (The default for new pieces shows only outlines.)
+constexpr int kSampleViewMode = vmRails | vmBeddingFill | vmSleepers | vmConnectorCross;
+constexpr int kBallastColour = 0xA39E93;
+constexpr int kSleeperColour = 0x5E4632;
+
 void LayStarter(TTrackLayer& layer) {
     LayLoop(layer, {"55211", 2, 3, 3, 1, {0, 0, 0}, kEast});
 }
@@ -121,18 +154,26 @@ void LayStation(TTrackLayer& layer) {
     LayLoop(layer, {"55212", 6, 6, 7, 5, {0, 0, 0}, kEast});
 }
 
-// Lays the track of a plan; returns where its scenery goes, inside the
-// first loop and clear of the track.
-TVector3d LayPlan(const std::string& fileName, TTrackLayer& layer) {
-    if (fileName == "Einsteiger-Oval.arf") {
-        LayStarter(layer);
-    } else if (fileName == "Bahnhof-mit-Gueterbahnhof.arf") {
-        LayStation(layer);
-    } else {
-        LayClubLayout(layer);
-        return kClubSceneryPosition;
-    }
-    return {300, 0, -300};
+// How a sample plan is made: its scenery and what lays its track.
+struct TPlanDesign {
+    TSceneryPlaces scenery;
+    void (*layTrack)(TTrackLayer& layer);
+};
+
+// Inside the first loop of the small plans, clear of the track.
+TSceneryPlaces SmallPlanScenery() {
+    return {{300, 0, -200},
+            {{{300, 0, -420}, {250, 0, 0}, {0, 0, -60}, 4}},
+            {{{1300, 0, -250}, {300, 120, 100}, "D2C4A8"}},
+            {}};
+}
+
+TPlanDesign DesignOf(const std::string& fileName) {
+    if (fileName == "Einsteiger-Oval.arf")
+        return {SmallPlanScenery(), LayStarter};
+    if (fileName == "Bahnhof-mit-Gueterbahnhof.arf")
+        return {SmallPlanScenery(), LayStation};
+    return {ClubScenery(), LayClubLayout};
 }
 
 int CountReferences(const TElement* root) {
@@ -149,9 +190,12 @@ bool WritePlan(const TSamplePlan& plan, const std::filesystem::path& folder, std
     // gradient's joints are joined only where its pitch eases in.
     editor.SetAngTol(std::numbers::pi / 180);
     AddLayers(editor);
+    const TPlanDesign design = DesignOf(plan.fileName);
+    AddBaseboards(editor, design.scenery.boards);
     TTrackLayer layer(editor, kPikoModule);
-    const TVector3d sceneryAt = LayPlan(plan.fileName, layer);
-    AddScenery(editor, plan.title, sceneryAt);
+    layer.SetLook(kSampleViewMode, kBallastColour, kSleeperColour);
+    design.layTrack(layer);
+    AddScenery(editor, plan.title, design.scenery);
     editor.ClearSelection();
     const std::filesystem::path file = folder / plan.fileName;
     // Saving keeps a replaced file as ".bak"; the folder gets just the plans.

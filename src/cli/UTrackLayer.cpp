@@ -113,3 +113,9 @@ const TPosDir& TTrackLayer::FreeConnector(const TLaidEnd& end) const {
 TVector3d TTrackLayer::PositionOf(const TLaidEnd& end) const {
     return FreeConnector(end).pos;
 }
+
+void TTrackLayer::SetLook(int viewMode, int beddingColour, int sleeperColour) {
+    insertion.defaultvm = viewMode;
+    insertion.defaultbc = beddingColour;
+    insertion.defaultsc = sleeperColour;
+}

@@ -43,6 +43,9 @@ class TTrackLayer {
     }
     // Where a free end lies in the plan.
     TVector3d PositionOf(const TLaidEnd& end) const;
+    // How the pieces laid from now on are drawn: view-mode bits and the
+    // colours of filled bedding and sleepers (0xRRGGBB).
+    void SetLook(int viewMode, int beddingColour, int sleeperColour);
 
   private:
     const TPosDir& FreeConnector(const TLaidEnd& end) const;

@@ -14,10 +14,14 @@ inline const std::string kStraightFit = "55201";   // 230.93 mm: switch plus thi
 inline const std::string kSwitchLeft = "55220";    // diverging 15 degrees to the left at "c"
 inline const std::string kSwitchRight = "55221";   // diverging 15 degrees to the right at "c"
 inline const std::string kCounterCurve = "55219";  // R9 15 degrees, turns right from "a"
+inline const std::string kCurveR1 = "55211";       // 30 degrees of 360 mm radius
 inline const std::string kCurveR2 = "55212";       // 30 degrees of 421.88 mm radius
 inline const std::string kCurveR3 = "55213";       // 30 degrees of 483.75 mm radius
+inline const std::string kCurveR4 = "55214";       // 30 degrees of 546 mm radius
 
-inline constexpr double kStraightLength = 239.07;  // mm
+inline constexpr double kStraightLength = 239.07;     // mm
+inline constexpr double kStraightFitLength = 230.93;  // mm
+inline constexpr double kCurveR3Radius = 483.75;      // mm
 // A switch's diverging route followed by the counter-curve ends this far
 // beside the straight route, level with a switch plus kStraightFit; the R2
 // and R3 curves lie as far apart, so double track keeps it round the bends.

@@ -25,7 +25,7 @@ constexpr const char* kSeparator = " : ";
 namespace {
 TLog MakeAppLog() {
     TLog log(10240);
-    log.Add("Loxel started.");
+    log.Add("Loxel started.", TLogKind::Note);
     return log;
 }
 }  // namespace
@@ -34,17 +34,20 @@ TLog AppLog = MakeAppLog();
 
 TLog::TLog(int maxLines) : maxL(maxLines) {}
 
-void TLog::Add(const std::string& x) {
+void TLog::Add(const std::string& x, TLogKind kind) {
     while (!lines.empty() && static_cast<int>(lines.size()) >= maxL - 1) {
         lines.pop_front();
     }
     lines.push_back(NowText() + kSeparator + x);
+    lastKind = kind;
     if (onAdd) {
         onAdd(lines.back());
     }
 }
 
-void TLog::Clear() { lines.clear(); }
+void TLog::Clear() {
+    lines.clear();
+}
 
 std::string TLog::Message(int i) const {
     const std::string& line = Line(i);

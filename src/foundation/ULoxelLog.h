@@ -6,13 +6,21 @@
 
 #include "UObject.h"
 
+// What a log line tells: a problem (an error or a warning: something was
+// damaged, missing or not done) or a note of what went as it should (a
+// texture loaded, the program started). Consoles show problems and leave
+// notes to those who ask for them.
+enum class TLogKind { Problem, Note };
+
 // In-memory application log: reader errors and other diagnostics. Holds at most
 // maxL - 1 lines; the oldest line goes first.
 class TLog : public TObject {
-public:
+  public:
     explicit TLog(int maxLines);
 
-    void Add(const std::string& x);
+    void Add(const std::string& x, TLogKind kind = TLogKind::Problem);
+    // What the line added last tells; onAdd asks it to choose what to echo.
+    TLogKind LastKind() const { return lastKind; }
     bool SaveToFile(const std::string& fn) const;
     void Clear();
 
@@ -27,6 +35,9 @@ public:
 
     std::deque<std::string> lines;
     int maxL;
+
+  private:
+    TLogKind lastKind = TLogKind::Problem;
 };
 
 // The process-wide log, capacity 10240, whose first line is "Loxel started.".

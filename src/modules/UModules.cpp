@@ -386,5 +386,5 @@ void ReplaceDeliveredUpdater() {
         throw EModuleLibraryError("Cannot replace " + target + ": " + ec.message());
     }
     fs::remove(delivered, ec);
-    AppLog.Add("Update program was replaced");
+    AppLog.Add("Update program was replaced", TLogKind::Note);
 }

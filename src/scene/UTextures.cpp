@@ -195,7 +195,7 @@ TImage* ReadTexture(const std::string& name, const std::string& path) {
     if (got < wanted)
         return cache.partlyRead.emplace_back(std::move(image)).get();
     TImage* loaded = (cache.images[name] = std::move(image)).get();
-    AppLog.Add("Texture loaded : " + name);
+    AppLog.Add("Texture loaded : " + name, TLogKind::Note);
     return loaded;
 }
 

@@ -19,6 +19,7 @@
 #include "ScopedEnv.h"
 #include "UPlannerCli.h"
 #include "USettings.h"
+#include "UTextures.h"
 
 // planner-cli render and export, run on plans made of pieces of a catalogue
 // the planner ships.
@@ -87,7 +88,6 @@ std::optional<TBitmap> ReadBitmap(const fs::path& p) {
     }
     return bmp;
 }
-
 
 // Straight pieces of 239.07 mm in a row along plan x, drawn with rails,
 // filled bedding and sleepers.
@@ -294,6 +294,7 @@ TEST_F(PlannerCliRender, BadArgumentsExitWithTwoAndOneLine) {
         {"export", p, (dir / "x.png").string()},
         {"export", (dir / "missing.arf").string(), (dir / "x.svg").string()},
         {"export", p},
+        {"export", p, (dir / "x.svg").string(), "--loud"},
     };
     for (const auto& args : cases) {
         const TCliRun r = RunCli(args);
@@ -313,11 +314,64 @@ TEST_F(PlannerCliRender, AnOutputThatCannotBeWrittenExitsWithOne) {
     }
 }
 
+// stderr is for what needs attention: a plan with a textured fir loads the
+// texture, which the log notes; render and export keep that note to
+// themselves unless asked with --verbose, while a missing catalogue piece,
+// a problem, is reported either way.
+TEST_F(PlannerCliRender, StderrHoldsProblemsAndVerboseAddsTheLogsNotes) {
+    fs::create_directories(dir / "install" / "Pictures");
+    fs::copy_file(fs::path(LOXEL_SOURCE_DATA_DIR) / "Pictures" / "Tanne.r16",
+                  dir / "install" / "Pictures" / "Tanne.r16");
+    std::string scenic = PieceRow(2);
+    scenic.insert(scenic.rfind("</Plan>"),
+                  "\t<BillboardTree name=\"20\" tex=\"Tanne.r16\" seg=\"3\" r=\"40\" h=\"160\" "
+                  "pos=\"200,0,300\"/>\r");
+    const fs::path file = Write("scenic.arf", scenic);
+    struct TCase {
+        std::vector<std::string> args;
+        bool noted;
+    };
+    const std::string bmp = (dir / "scenic.bmp").string();
+    const std::string svg = (dir / "scenic.svg").string();
+    const std::vector<TCase> cases = {
+        {{"render", file.string(), bmp, "--width", "200", "--height", "100"}, false},
+        {{"render", file.string(), bmp, "--view", "3d", "--width", "200", "--height", "100"}, false},
+        {{"render", "--verbose", file.string(), bmp, "--view", "3d", "--width", "200", "--height", "100"},
+         true},
+        {{"export", file.string(), svg}, false},
+        {{"export", file.string(), svg, "--verbose"}, true},
+    };
+    for (const TCase& c : cases) {
+        // Each run loads the texture afresh, as each call of the tool does.
+        FreeTextureCache();
+        const TCliRun r = RunCli(c.args);
+        EXPECT_EQ(r.code, 0) << c.args[0] << r.err;
+        EXPECT_EQ(r.err.find("Texture loaded : Tanne.r16") != std::string::npos, c.noted)
+            << c.args[0] << ": " << r.err;
+        if (!c.noted) {
+            EXPECT_EQ(r.err, "") << c.args[0];
+        }
+    }
+    // A piece missing from its catalogue is reported once per process, so
+    // each command gets a piece of its own.
+    for (const std::string command : {"render", "export"}) {
+        const std::string piece = command == "render" ? "99998" : "99999";
+        std::string missing = PieceRow(1);
+        missing.insert(missing.rfind("</Plan>"), "\t<RefExt name=\"9\" mod=\"Piko A track\" refname=\"" +
+                                                     piece + "\" pos=\"0,0,300\"/>\r");
+        const fs::path unknown = Write(command + ".arf", missing);
+        const std::string out = (dir / (command == "render" ? "unknown.bmp" : "unknown.svg")).string();
+        const TCliRun r = RunCli({command, unknown.string(), out});
+        EXPECT_NE(r.err.find(piece), std::string::npos) << command << ": " << r.err;
+    }
+}
+
 TEST_F(PlannerCliRender, EachCommandHasHelp) {
     for (const std::string command : {"render", "export"}) {
         const TCliRun r = RunCli({command, "--help"});
         EXPECT_EQ(r.code, 0);
         EXPECT_TRUE(r.out.starts_with("Usage: planner-cli " + command + " PLAN")) << r.out;
+        EXPECT_NE(r.out.find("--verbose"), std::string::npos) << r.out;
     }
 }
 

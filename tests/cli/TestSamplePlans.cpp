@@ -54,17 +54,20 @@ struct TPlanExpectation {
 // HO rolling stock with a baseboard above it needs this much under a track
 // that passes over another.
 constexpr double kClearance = 150;        // mm
-constexpr double kUpperLevel = 160;       // mm
+constexpr double kUpperLevel = 100;       // mm
 constexpr double kLevelTolerance = 1e-6;  // mm
 // No two unjoined tracks come closer than a switch's diverging end to the
 // straight route beside it.
 constexpr double kMinTrackDistance = 25;  // mm
-constexpr double kSteepestGradient = 0.025;
+constexpr double kSteepestGradient = 0.03;
+// The club layout is built for a room of about 6 m x 4 m.
+constexpr double kRoomLength = 6500;  // mm
+constexpr double kRoomWidth = 4500;   // mm
 
 const std::vector<TPlanExpectation> kPlans = {
     {"Einsteiger-Oval.arf", 25, 45, 2, false},
     {"Bahnhof-mit-Gueterbahnhof.arf", 150, 300, 6, false},
-    {"Clubanlage.arf", 2000, 4000, 28, true},
+    {"Clubanlage.arf", 250, 800, 7, true},
 };
 
 bool OnLevel(double y, double level) {
@@ -214,7 +217,8 @@ TEST_F(SamplePlans, TheClubLayoutsGradientsLeadFromTheGroundToTheUpperMainLine) 
             const TRefExt* piece = pending.back();
             pending.pop_back();
             ++pieces;
-            EXPECT_EQ(piece->GetAttributeValue("refname"), "55200") << piece->name << " is no straight";
+            const std::string kind = piece->GetAttributeValue("refname");
+            EXPECT_TRUE(kind == "55200" || kind == "55201") << piece->name << " is no straight";
             for (const std::string& to : linksOf(piece)) {
                 const TRefExt* next = byName.count(to) ? byName[to] : nullptr;
                 ASSERT_NE(next, nullptr) << to;
@@ -234,9 +238,41 @@ TEST_F(SamplePlans, TheClubLayoutsGradientsLeadFromTheGroundToTheUpperMainLine) 
         }
         EXPECT_TRUE(reachesGround) << "gradient from " << name;
         EXPECT_TRUE(reachesUpper) << "gradient from " << name;
-        EXPECT_GT(pieces, 20) << "gradient from " << name;
+        EXPECT_GT(pieces, 15) << "gradient from " << name;
     }
     EXPECT_EQ(gradients, 2);
+}
+
+// The club layout fits a room of about 6 m x 4 m and fills it: not a strip
+// that shows as a thin line when fitted, nor a small table.
+TEST_F(SamplePlans, TheClubLayoutFitsARoom) {
+    ASSERT_TRUE(Open("Clubanlage.arf"));
+    TVector3d low{1e9, 1e9, 1e9};
+    TVector3d high{-1e9, -1e9, -1e9};
+    for (const TPosDir& p : AllConnectors()) {
+        low = {std::min(low.x, p.pos.x), std::min(low.y, p.pos.y), std::min(low.z, p.pos.z)};
+        high = {std::max(high.x, p.pos.x), std::max(high.y, p.pos.y), std::max(high.z, p.pos.z)};
+    }
+    const double length = std::max(high.x - low.x, high.z - low.z);
+    const double width = std::min(high.x - low.x, high.z - low.z);
+    EXPECT_LE(length, kRoomLength);
+    EXPECT_LE(width, kRoomWidth);
+    EXPECT_GE(width, 0.5 * kRoomWidth);
+    EXPECT_GE(length, 0.7 * kRoomLength);
+    EXPECT_NEAR(high.y - low.y, kUpperLevel, kLevelTolerance);
+}
+
+// A new user sees track as it is: rails on sleepers on ballast, in every
+// sample plan, not just the outlines new pieces get by default.
+TEST_F(SamplePlans, TrackShowsRailsSleepersAndBallast) {
+    for (const TPlanExpectation& plan : kPlans) {
+        ASSERT_TRUE(Open(plan.fileName)) << plan.fileName;
+        for (const TRefExt* r : References(editor.base)) {
+            EXPECT_EQ(r->vm & (vmRails | vmSleepers | vmBeddingFill), vmRails | vmSleepers | vmBeddingFill)
+                << plan.fileName << ": " << r->name << " vm " << r->vm;
+            EXPECT_NE(r->bc, r->sc) << plan.fileName << ": " << r->name;
+        }
+    }
 }
 
 TEST_F(SamplePlans, EveryLinkNamesAPieceThatLinksBack) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,6 +18,19 @@ TEST(Log, LinesCarryDateAndTime) {
     EXPECT_TRUE(std::regex_match(log.Line(0), std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d : hello)")))
         << log.Line(0);
     EXPECT_EQ(log.Message(0), "hello");
+}
+
+// A console echoing the log asks each line's kind: problems by default,
+// notes only when said so; the log itself keeps both alike.
+TEST(Log, EachLineIsAProblemUnlessAddedAsANote) {
+    TLog log(10);
+    std::vector<TLogKind> kinds;
+    log.onAdd = [&](const std::string&) { kinds.push_back(log.LastKind()); };
+    log.Add("damaged");
+    log.Add("loaded", TLogKind::Note);
+    log.Add("missing", TLogKind::Problem);
+    EXPECT_EQ(kinds, (std::vector<TLogKind>{TLogKind::Problem, TLogKind::Note, TLogKind::Problem}));
+    EXPECT_EQ(log.Message(1), "loaded");
 }
 
 TEST(Log, HoldsOneLineFewerThanItsCapacity) {
@@ -42,7 +56,8 @@ TEST(Log, SaveToFileWritesOldestFirst) {
     TLog log(10);
     log.Add("first");
     log.Add("second");
-    const auto file = std::filesystem::temp_directory_path() / ("loxel-log-" + std::to_string(::getpid()) + ".txt");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("loxel-log-" + std::to_string(::getpid()) + ".txt");
     ASSERT_TRUE(log.SaveToFile(file.string()));
     std::ifstream in(file);
     std::string l1, l2;

@@ -8,12 +8,13 @@
 
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
+#include "UCliFiles.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UPlanRenderCommands.h"
-#include "USamplePlans.h"
 #include "URegisterElements.h"
+#include "USamplePlans.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 
@@ -39,66 +40,46 @@ void CountByTag(const TElement* e, std::map<std::string, int>& counts) {
     }
 }
 
-bool RequireFile(const std::string& path, std::ostream& err) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        err << "planner-cli: no such file: " << path << '\n';
-        return false;
-    }
-    return true;
-}
-
-// Reads an element file with the reader's messages on err.
-bool LoadEchoed(const std::string& file, TElement*& root, std::ostream& err) {
-    TLogEcho echo(err);
-    return LoadElementFile(file, root);
-}
-
 int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& file = args[0];
-    if (!RequireFile(file, err)) return kExitUsage;
-    TElement* root = nullptr;
-    const bool ok = LoadEchoed(file, root, err);
-    if (root == nullptr) {
-        out << file << ": no element\n";
+    if (!RequireInputFile(file, err))
+        return kExitUsage;
+    const TCliLoad load = LoadElementFileForCli(file, err);
+    if (!load.root) {
         return kExitProblem;
     }
     std::map<std::string, int> counts;
-    CountByTag(root, counts);
+    CountByTag(load.root.get(), counts);
     int total = 0;
     for (const auto& [tagName, n] : counts) total += n;
-    out << file << ": root " << root->className << ", " << total << " elements\n";
+    out << file << ": root " << load.root->className << ", " << total << " elements\n";
     for (const auto& [tagName, n] : counts) {
         out << "  " << tagName << '\t' << n << '\n';
     }
-    delete root;
-    return ok ? kExitOk : kExitProblem;
+    return load.Clean() ? kExitOk : kExitProblem;
 }
 
 int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& in = args[0];
     const std::string& outFile = args[1];
-    if (!RequireFile(in, err)) return kExitUsage;
-    TElement* root = nullptr;
-    const bool ok = LoadEchoed(in, root, err);
-    if (root == nullptr) {
-        err << "planner-cli: " << in << " holds no element\n";
+    if (!RequireInputFile(in, err))
+        return kExitUsage;
+    const TCliLoad load = LoadElementFileForCli(in, err);
+    if (!load.root) {
         return kExitProblem;
     }
-    const bool saved = SaveElementFile(outFile, root, false);
-    delete root;
-    if (!saved) {
-        err << "planner-cli: cannot write " << outFile << '\n';
+    if (!SaveElementFileForCli(outFile, load.root.get(), err)) {
         return kExitProblem;
     }
-    out << "wrote " << outFile << (ok ? "" : " (the input had errors, see above)") << '\n';
-    return ok ? kExitOk : kExitProblem;
+    out << "wrote " << outFile << (load.Clean() ? "" : " (the input had errors, see above)") << '\n';
+    return load.Clean() ? kExitOk : kExitProblem;
 }
 
 // Tabs and line breaks inside a value would break the tab-separated line.
 std::string Field(std::string text) {
     for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
     }
     return text;
 }
@@ -110,7 +91,8 @@ std::vector<const TElement*> DistinctPieces(const TElement* root) {
     std::unordered_set<std::string> names;
     for (int i = 0; i < root->GetNofSubElements(); ++i) {
         const TElement* piece = root->GetSubElement(i);
-        if (piece->name.empty() || names.insert(piece->name).second) pieces.push_back(piece);
+        if (piece->name.empty() || names.insert(piece->name).second)
+            pieces.push_back(piece);
     }
     return pieces;
 }
@@ -119,8 +101,10 @@ std::string ConnectorNames(const TElement* piece) {
     std::string names;
     for (int i = 0; i < piece->GetNofSubElements(); ++i) {
         const TElement* e = piece->GetSubElement(i);
-        if (e->className != "Connector") continue;
-        if (!names.empty()) names += ',';
+        if (e->className != "Connector")
+            continue;
+        if (!names.empty())
+            names += ',';
         names += e->name;
     }
     return names;
@@ -133,8 +117,10 @@ std::string InfoTexts(const TElement* piece) {
     std::string text;
     for (const auto& [attribute, label] : kLabels) {
         const std::string value = piece->GetAttributeValue(attribute);
-        if (value.empty()) continue;
-        if (!text.empty()) text += ' ';
+        if (value.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
         text += TranslateDef(label.first, label.second) + value;
     }
     return text;
@@ -146,8 +132,8 @@ int CmdCatalogues(const std::vector<std::string>&, std::ostream& out, std::ostre
         const TModuleInfo& info = *ModuleCatalogue.Objects(i);
         TElement* root = nullptr;
         const std::size_t pieces = GetModule(info.name, root) ? DistinctPieces(root).size() : 0;
-        out << Field(info.name) << '\t' << Field(info.manufacturer) << '\t' << Field(info.gauge) << '\t' << pieces
-            << '\t' << Field(info.filename) << '\n';
+        out << Field(info.name) << '\t' << Field(info.manufacturer) << '\t' << Field(info.gauge) << '\t'
+            << pieces << '\t' << Field(info.filename) << '\n';
     }
     return kExitOk;
 }
@@ -162,7 +148,8 @@ int CmdPieces(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const TElement* piece : DistinctPieces(root)) {
         // The piece's own kind ("straight", "switch", ...); older catalogues
         // without one show what kind of element the piece is.
-        const std::string kind = piece->HasAttribute("kind") ? piece->GetAttributeValue("kind") : piece->className;
+        const std::string kind =
+            piece->HasAttribute("kind") ? piece->GetAttributeValue("kind") : piece->className;
         out << Field(piece->name) << '\t' << Field(kind) << '\t' << Field(ConnectorNames(piece)) << '\t'
             << Field(InfoTexts(piece)) << '\t' << Field(piece->GetAttributeValue("remark")) << '\n';
     }
@@ -173,11 +160,18 @@ const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {
         {"check", "check FILE",
          "Reads an element file (plan or catalogue), prints every reader message to stderr, the root tag and "
-         "the number of elements by tag. Exit code 0 when it read without structural error, 1 otherwise.",
+         "the number of elements by tag. Exit code 0 when it read without fault, 1 when it holds no element, "
+         "a structural error or a fault the reader reads over (data after the root element, a stray end tag, "
+         "a second root, a duplicate attribute, a missing \"=\" or an unquoted value), 2 when FILE cannot be "
+         "read.",
          1, 1, CmdCheck},
         {"roundtrip", "roundtrip IN OUT",
          "Reads IN and writes the tree to OUT as the planner saves files (a \".bak\" copy is kept only when "
-         "OUT existed). A file the planner wrote comes out byte-identical.",
+         "OUT existed; a link is written through to its target). A file the planner wrote comes out "
+         "byte-identical. OUT must be a regular file or a new name: a folder is refused and nothing is "
+         "moved. "
+         "Exit code 0 on success, 1 when IN had faults (as check) or OUT cannot be written, 2 when IN cannot "
+         "be read.",
          2, 2, CmdRoundtrip},
         {"catalogues", "catalogues",
          "Lists the catalogues of the installation's and the user's module folder, one line each: name, "
@@ -185,13 +179,16 @@ const std::vector<TCliCommand>& Commands() {
          "duplicate catalogues go to stderr.",
          0, 0, CmdCatalogues},
         {"pieces", "pieces CATALOGUE",
-         "Lists the pieces of the catalogue named CATALOGUE, one line each: name, kind, connectors (separated "
-         "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit code 2 when no "
+         "Lists the pieces of the catalogue named CATALOGUE, one line each: name, kind, connectors "
+         "(separated "
+         "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit "
+         "code 2 when no "
          "catalogue has that name.",
          1, 1, CmdPieces},
         {"make-catalogue", "make-catalogue GEOMETRY.json OUT.arf",
          "Writes the catalogue of the track system described by the geometry table GEOMETRY.json to OUT "
-         "(a \".bak\" copy is kept when OUT existed). Renamed pieces, pieces written as \"special\" and pieces "
+         "(a \".bak\" copy is kept when OUT existed). Renamed pieces, pieces written as \"special\" and "
+         "pieces "
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
@@ -210,7 +207,9 @@ void PrintOverview(std::ostream& out) {
     out << "\nplanner-cli COMMAND --help describes a command.\n";
 }
 
-bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+bool IsHelp(const std::string& a) {
+    return a == "--help" || a == "-h" || a == "help";
+}
 
 }  // namespace
 
@@ -225,7 +224,8 @@ int RunPlannerCli(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitOk;
     }
     for (const TCliCommand& c : Commands()) {
-        if (c.name != args[0]) continue;
+        if (c.name != args[0])
+            continue;
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && IsHelp(rest[0])) {
             out << "Usage: planner-cli " << c.usage << "\n\n" << c.summary << '\n';

@@ -137,7 +137,8 @@ bool TPlanEditor::Load(const std::string& fileName) {
         return false;
     }
     currentFileName = fileName;
-    possibleLoss = false;
+    // A damaged file is not overwritten unasked: the first save asks for a name.
+    possibleLoss = editor->lastLoadDamage.has_value();
     editor->ResetModified();
     referencePoints.reset();
     // Whoever opens a plan wants its pieces at hand.
@@ -148,6 +149,9 @@ bool TPlanEditor::Load(const std::string& fileName) {
     RestoreViewSettings();
     Redraw();
     Changed();
+    if (possibleLoss) {
+        ShowWarning(editor->LastLoadDamageText() + "\n" + fileName);
+    }
     WarnAboutMissingModules();
     return true;
 }

@@ -224,6 +224,8 @@ class TModelEditor : public TObject {
     // refused ("Module", "ObjectRepository", ...), so the window can say what
     // the file was.
     std::string lastLoadRootClass;
+    // Why the last Save failed, in the system's words.
+    std::string lastSaveError;
     // Set when the last file Load opened was damaged: how far it was read.
     std::optional<TElementLoadReport> lastLoadDamage;
     // An automatic snapshot is taken once this many entries were recorded

@@ -80,9 +80,9 @@ bool TModelEditor::AdoptPlan(std::unique_ptr<TElement> plan) {
 }
 
 bool TModelEditor::Save(const std::string& name) {
-    std::string reason;
-    if (!SaveElementFile(name, base, false, &reason)) {
-        AppLog.Add("Plan not saved: " + name + ": " + reason);
+    lastSaveError.clear();
+    if (!SaveElementFile(name, base, false, &lastSaveError)) {
+        AppLog.Add("Plan not saved: " + name + ": " + lastSaveError);
         return false;
     }
     if (onSave) {

@@ -200,6 +200,9 @@ bool TPlanEditor::Save(bool saveAs) {
     const bool written = editor->Save(currentFileName);
     if (written) {
         possibleLoss = false;
+    } else {
+        ShowWarning(TranslateDef("[PlanNotSaved]", "Der Plan konnte nicht gespeichert werden:") + "\n" +
+                    currentFileName + "\n" + editor->lastSaveError);
     }
     Changed();
     return written;

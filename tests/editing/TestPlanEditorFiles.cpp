@@ -83,3 +83,20 @@ TEST_P(PlanEditorFolders, LieDirectlyInTheTemporaryFolder) {
 INSTANTIATE_TEST_SUITE_P(Table, PlanEditorFolders, ::testing::Values(0, 1));
 
 }  // namespace
+
+namespace {
+
+// A save that fails says so, with the file and the system's reason; the
+// plan stays modified.
+TEST_F(PlanEditorTest, AFailedSaveIsShownWithTheReason) {
+    Adopt("<Plan name=\"x\"/>\r");
+    const std::string target = (folder / "taken").string();
+    std::filesystem::create_directories(target);
+    host.saveAnswer = target;
+    EXPECT_FALSE(plan.Save(true));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Der Plan konnte nicht gespeichert werden:\n" + target + "\nis a folder");
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+}
+
+}  // namespace

@@ -133,16 +133,18 @@ bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
     return true;
 }
 
-// Gives the new file the previous one's permissions and, where the system
-// lets us, its group; the owner cannot be changed by an ordinary user and
-// stays the writer's.
+// Gives the new file the previous one's permissions and owner. Only root may
+// give a file away; anyone else keeps the group where allowed (a member of
+// that group) and the file is the writer's.
 void TakeOverAttributes(int fd, const TTarget& target) {
     if (!target.existing)
         return;
-    if (::fchown(fd, static_cast<uid_t>(-1), target.existing->st_gid) != 0) {
+    const struct stat& previous = *target.existing;
+    if (::fchown(fd, previous.st_uid, previous.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), previous.st_gid) != 0) {
         // Not a member of that group: the file gets the writer's group.
     }
-    if (::fchmod(fd, target.existing->st_mode & 07777) != 0) {
+    if (::fchmod(fd, previous.st_mode & 07777) != 0) {
         // A file system without permissions (vfat): nothing to keep.
     }
 }

@@ -62,6 +62,24 @@ TEST(FileWriter, ANewFileGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// Root may give the file back to its owner; anyone else keeps at least the
+// group, where a member of it.
+TEST(FileWriter, AReplacedFileKeepsItsOwnerAndGroupWhereAllowed) {
+    TTempFolder dir;
+    const fs::path file = dir / "shared.arf";
+    WriteFileBytes(file, "old");
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 4321 : ::geteuid();
+    const gid_t group = root ? 4322 : ::getegid();
+    ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+    ASSERT_TRUE(WriteFileReplacing(file.string(), "new").ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(ReadFileBytes(file), "new");
+}
+
 TEST(FileWriter, ALinkLoopIsRefused) {
     TTempFolder dir;
     fs::create_symlink("b", dir / "a");

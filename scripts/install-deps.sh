@@ -12,7 +12,8 @@ packages=(
   xvfb xauth x11-apps fonts-liberation
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium python3)
+  # clang and its libFuzzer build the fuzz targets of the short fuzz run.
+  packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium python3 clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

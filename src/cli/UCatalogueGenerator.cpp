@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "UBasicElements.h"
+#include "UCliFiles.h"
 #include "UElements.h"
 #include "UModules.h"
 #include "URegisterElements.h"
@@ -545,8 +546,7 @@ int RunMakeCatalogue(const std::vector<std::string>& args, std::ostream& out, st
         report(error);
         return kExitProblem;
     }
-    if (!SaveElementFile(outFile, root.get(), false)) {
-        err << "planner-cli: cannot write " << outFile << '\n';
+    if (!SaveElementFileForCli(outFile, root.get(), err)) {
         return kExitProblem;
     }
     out << "wrote " << outFile << ": " << root->GetAttributeValue("name") << ", " << root->GetNofSubElements()

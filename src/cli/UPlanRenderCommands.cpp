@@ -4,15 +4,16 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "UBasicElements.h"
 #include "UCliCatalogue.h"
+#include "UCliFiles.h"
 #include "UDefaultI3d.h"
 #include "UElements.h"
 #include "UHelper.h"
@@ -34,15 +35,17 @@ const char* const kRenderPlanSummary =
     "(default: the middle of the plan); without --camera from above and to the south so that the whole plan "
     "is seen. --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
     "had errors (the picture is written all the same) or OUT.bmp cannot be written, 2 for bad arguments or "
-    "a missing PLAN. stderr gets errors and warnings only; --verbose adds the log's other lines (textures "
-    "loaded, ...).";
+    "a missing PLAN, 3 when the plan uses catalogues that are not installed: their pieces are not drawn, "
+    "and stderr names the catalogues once. stderr gets errors and warnings only; --verbose adds the log's "
+    "other lines (textures loaded, ...).";
 const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html [--verbose]";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
     "commands, .dxf a DXF drawing with one layer per plan layer, .svg or .html an SVG drawing. Hidden layers "
     "are left out. Exit code 0 on success, 1 when the plan had errors (the drawing is written all the same) "
-    "or OUT cannot be written, 2 for bad arguments or a missing PLAN. stderr gets errors and warnings only; "
-    "--verbose adds the log's other lines (textures loaded, ...).";
+    "or OUT cannot be written, 2 for bad arguments or a missing PLAN, 3 when the plan uses catalogues that "
+    "are not installed: their pieces are not drawn, and stderr names the catalogues once. stderr gets "
+    "errors and warnings only; --verbose adds the log's other lines (textures loaded, ...).";
 
 namespace {
 
@@ -50,6 +53,8 @@ constexpr const char* kVerboseOption = "--verbose";
 constexpr int kExitOk = 0;
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
+// Pieces of catalogues that are not installed could not be drawn.
+constexpr int kExitMissingCatalogues = 3;
 
 constexpr int kDefaultWidth = 1600;
 constexpr int kDefaultHeight = 1000;
@@ -68,28 +73,6 @@ constexpr double kCameraDistanceMargin = 1.05;
 // point it looks at, well beyond the renderer's near plane, so that a tiny
 // plan is not looked at from inside.
 constexpr double kMinViewDistance = 100.0;
-
-struct TLoadedPlan {
-    std::unique_ptr<TElement> root;
-    bool readWithoutError = false;
-};
-
-TLoadedPlan LoadPlan(const std::string& file) {
-    TElement* root = nullptr;
-    TLoadedPlan plan;
-    plan.readWithoutError = LoadElementFile(file, root);
-    plan.root.reset(root);
-    return plan;
-}
-
-bool RequirePlanFile(const std::string& path, std::ostream& err) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        err << "planner-cli: no such file: " << path << '\n';
-        return false;
-    }
-    return true;
-}
 
 std::string LowerExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
@@ -279,8 +262,23 @@ bool SetUpCamera(TDefaultWorld& world, const TRenderOptions& o, const TAABB& box
     return true;
 }
 
-int ResultCode(bool readWithoutError) {
-    return readWithoutError ? kExitOk : kExitProblem;
+// Names the catalogues the plan needs but cannot find, once; true when
+// there are such.
+bool ReportMissingCatalogues(const std::string& planFile, const TElement* plan, std::ostream& err) {
+    const std::vector<std::string> missing = MissingCatalogues(plan);
+    if (missing.empty())
+        return false;
+    err << "planner-cli: " << planFile
+        << " uses catalogues that are not installed; their pieces are not drawn:";
+    for (std::size_t i = 0; i < missing.size(); ++i) err << (i == 0 ? " " : ", ") << missing[i];
+    err << '\n';
+    return true;
+}
+
+int ResultCode(const TCliLoad& plan, bool missingCatalogues) {
+    if (!plan.ok)
+        return kExitProblem;
+    return missingCatalogues ? kExitMissingCatalogues : kExitOk;
 }
 
 }  // namespace
@@ -292,15 +290,15 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
         err << "planner-cli: " << error << '\n';
         return kExitUsage;
     }
-    if (!RequirePlanFile(options.plan, err)) {
+    if (!RequireInputFile(options.plan, err)) {
         return kExitUsage;
     }
     const TCliCatalogue catalogue(err, options.verbose);
-    const TLoadedPlan plan = LoadPlan(options.plan);
+    const TCliLoad plan = LoadElementFileForCli(options.plan, err);
     if (!plan.root) {
-        err << "planner-cli: " << options.plan << " holds no element\n";
         return kExitProblem;
     }
+    const bool missingCatalogues = ReportMissingCatalogues(options.plan, plan.root.get(), err);
     TDefaultWorld world;
     world.SetSize(options.width, options.height);
     BuildPlanScene(plan.root.get(), &world);
@@ -316,12 +314,13 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
         FitPlanView(world, box, options.width, options.height);
         world.Render2d(layerOverride, false, 0, 0, 0);
     }
-    if (!world.SaveBMP(options.out, kBitmapBits)) {
-        err << "planner-cli: cannot write " << options.out << '\n';
+    std::string reason;
+    if (!world.SaveBMP(options.out, kBitmapBits, &reason)) {
+        err << "planner-cli: cannot write " << options.out << ": " << reason << '\n';
         return kExitProblem;
     }
     out << "wrote " << options.out << '\n';
-    return ResultCode(plan.readWithoutError);
+    return ResultCode(plan, missingCatalogues);
 }
 
 namespace {
@@ -343,16 +342,15 @@ std::unique_ptr<TLineExport> ExporterFor(const std::string& fileName) {
     return nullptr;
 }
 
-bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string& fileName) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
-    exporter.Open(file);
+// The drawing is made in memory and written in one piece, so a failed write
+// leaves the previous file whole.
+bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string& fileName,
+                  std::ostream& err) {
+    std::ostringstream drawing(std::ios::binary);
+    exporter.Open(drawing);
     world.RenderToLineExporter(&exporter);
     exporter.Close();
-    file.close();
-    return !file.fail();
+    return WriteOutputFile(fileName, drawing.view(), false, err);
 }
 
 }  // namespace
@@ -381,21 +379,20 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
         err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg or .html\n";
         return kExitUsage;
     }
-    if (!RequirePlanFile(planFile, err)) {
+    if (!RequireInputFile(planFile, err)) {
         return kExitUsage;
     }
     const TCliCatalogue catalogue(err, verbose);
-    const TLoadedPlan plan = LoadPlan(planFile);
+    const TCliLoad plan = LoadElementFileForCli(planFile, err);
     if (!plan.root) {
-        err << "planner-cli: " << planFile << " holds no element\n";
         return kExitProblem;
     }
+    const bool missingCatalogues = ReportMissingCatalogues(planFile, plan.root.get(), err);
     TDefaultWorld world;
     BuildPlanScene(plan.root.get(), &world);
-    if (!WriteDrawing(world, *exporter, outFile)) {
-        err << "planner-cli: cannot write " << outFile << '\n';
+    if (!WriteDrawing(world, *exporter, outFile, err)) {
         return kExitProblem;
     }
     out << "wrote " << outFile << '\n';
-    return ResultCode(plan.readWithoutError);
+    return ResultCode(plan, missingCatalogues);
 }

@@ -8,6 +8,7 @@
 
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
+#include "UCliFiles.h"
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
@@ -40,62 +41,39 @@ void CountByTag(const TElement* e, std::map<std::string, int>& counts) {
     }
 }
 
-bool RequireFile(const std::string& path, std::ostream& err) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        err << "planner-cli: no such file: " << path << '\n';
-        return false;
-    }
-    return true;
-}
-
-// Reads an element file with the reader's messages on err.
-bool LoadEchoed(const std::string& file, TElement*& root, std::ostream& err) {
-    TLogEcho echo(err);
-    return LoadElementFile(file, root);
-}
-
 int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& file = args[0];
-    if (!RequireFile(file, err))
+    if (!RequireInputFile(file, err))
         return kExitUsage;
-    TElement* root = nullptr;
-    const bool ok = LoadEchoed(file, root, err);
-    if (root == nullptr) {
-        out << file << ": no element\n";
+    const TCliLoad load = LoadElementFileForCli(file, err);
+    if (!load.root) {
         return kExitProblem;
     }
     std::map<std::string, int> counts;
-    CountByTag(root, counts);
+    CountByTag(load.root.get(), counts);
     int total = 0;
     for (const auto& [tagName, n] : counts) total += n;
-    out << file << ": root " << root->className << ", " << total << " elements\n";
+    out << file << ": root " << load.root->className << ", " << total << " elements\n";
     for (const auto& [tagName, n] : counts) {
         out << "  " << tagName << '\t' << n << '\n';
     }
-    delete root;
-    return ok ? kExitOk : kExitProblem;
+    return load.Clean() ? kExitOk : kExitProblem;
 }
 
 int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& in = args[0];
     const std::string& outFile = args[1];
-    if (!RequireFile(in, err))
+    if (!RequireInputFile(in, err))
         return kExitUsage;
-    TElement* root = nullptr;
-    const bool ok = LoadEchoed(in, root, err);
-    if (root == nullptr) {
-        err << "planner-cli: " << in << " holds no element\n";
+    const TCliLoad load = LoadElementFileForCli(in, err);
+    if (!load.root) {
         return kExitProblem;
     }
-    const bool saved = SaveElementFile(outFile, root, false);
-    delete root;
-    if (!saved) {
-        err << "planner-cli: cannot write " << outFile << '\n';
+    if (!SaveElementFileForCli(outFile, load.root.get(), err)) {
         return kExitProblem;
     }
-    out << "wrote " << outFile << (ok ? "" : " (the input had errors, see above)") << '\n';
-    return ok ? kExitOk : kExitProblem;
+    out << "wrote " << outFile << (load.Clean() ? "" : " (the input had errors, see above)") << '\n';
+    return load.Clean() ? kExitOk : kExitProblem;
 }
 
 // Tabs and line breaks inside a value would break the tab-separated line.
@@ -183,11 +161,18 @@ const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {
         {"check", "check FILE",
          "Reads an element file (plan or catalogue), prints every reader message to stderr, the root tag and "
-         "the number of elements by tag. Exit code 0 when it read without structural error, 1 otherwise.",
+         "the number of elements by tag. Exit code 0 when it read without fault, 1 when it holds no element, "
+         "a structural error or a fault the reader reads over (data after the root element, a stray end tag, "
+         "a second root, a duplicate attribute, a missing \"=\" or an unquoted value), 2 when FILE cannot be "
+         "read.",
          1, 1, CmdCheck},
         {"roundtrip", "roundtrip IN OUT",
          "Reads IN and writes the tree to OUT as the planner saves files (a \".bak\" copy is kept only when "
-         "OUT existed). A file the planner wrote comes out byte-identical.",
+         "OUT existed; a link is written through to its target). A file the planner wrote comes out "
+         "byte-identical. OUT must be a regular file or a new name: a folder is refused and nothing is "
+         "moved. "
+         "Exit code 0 on success, 1 when IN had faults (as check) or OUT cannot be written, 2 when IN cannot "
+         "be read.",
          2, 2, CmdRoundtrip},
         {"catalogues", "catalogues",
          "Lists the catalogues of the installation's and the user's module folder, one line each: name, "

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -181,9 +182,13 @@ class TModelEditor : public TObject {
     std::vector<std::string> GetModulesInUse() const;
     std::vector<TElement*> GetReferencePoints() const;
 
-    // Reads a plan file. A file that is missing, damaged or holds no plan
-    // leaves the current plan as it was and returns false (logged).
+    // Reads a plan file. A file that is missing or holds no plan leaves the
+    // current plan as it was and returns false (logged). A damaged plan file
+    // (cut short, a broken end tag) becomes the plan with what could be read,
+    // and lastLoadDamage tells what happened.
     bool Load(const std::string& name, const TPercentUpcall& progress = {});
+    // The user's message about the damaged file Load last opened.
+    std::string LastLoadDamageText() const;
     // Makes a tree read elsewhere the current plan, like Load; false (and
     // the current plan kept) when it is not a plan.
     bool AdoptPlan(std::unique_ptr<TElement> plan);
@@ -222,6 +227,10 @@ class TModelEditor : public TObject {
     // refused ("Module", "ObjectRepository", ...), so the window can say what
     // the file was.
     std::string lastLoadRootClass;
+    // Why the last Save failed, in the system's words.
+    std::string lastSaveError;
+    // Set when the last file Load opened was damaged: how far it was read.
+    std::optional<TElementLoadReport> lastLoadDamage;
     // An automatic snapshot is taken once this many entries were recorded
     // after the previous one; 0 leaves only the snapshots of loading and
     // SaveState.

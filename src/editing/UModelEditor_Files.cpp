@@ -3,6 +3,7 @@
 
 #include "ULoxelLog.h"
 #include "UModelEditor.h"
+#include "UTransAssi.h"
 
 // Loading, saving and importing plans.
 
@@ -23,11 +24,22 @@ void SetLegacyPlanImporter(TLegacyPlanImporter importer) {
 // the plan being edited stays as it was.
 bool TModelEditor::Load(const std::string& name, const TPercentUpcall& progress) {
     lastLoadRootClass.clear();
+    lastLoadDamage.reset();
     TElement* root = nullptr;
-    const bool ok = LoadElementFile(name, root, progress);
+    TElementLoadReport report;
+    const bool ok = LoadElementFile(name, root, progress, &report);
     std::unique_ptr<TElement> tree(root);
     if (tree) {
         lastLoadRootClass = tree->className;
+    }
+    // A damaged plan keeps what was read: a user rather repairs the end of a
+    // plan than loses all of it.
+    if (!ok && tree && tree->className == "Plan" && report.structuralError) {
+        AppLog.Add("Plan damaged, opened with what could be read: " + name + " (" + report.firstError + ")");
+        if (!AdoptPlan(std::move(tree)))
+            return false;
+        lastLoadDamage = report;
+        return true;
     }
     if (!ok) {
         std::error_code ec;
@@ -36,6 +48,23 @@ bool TModelEditor::Load(const std::string& name, const TPercentUpcall& progress)
         return false;
     }
     return AdoptPlan(std::move(tree));
+}
+
+std::string TModelEditor::LastLoadDamageText() const {
+    if (!lastLoadDamage) {
+        return {};
+    }
+    const TElementLoadReport& r = *lastLoadDamage;
+    return TranslateDef("[PlanDamaged]", "Die Datei ist beschädigt. Geöffnet wurde, was sich lesen ließ:") +
+           " " + std::to_string(r.elements) + " " + TranslateDef("[PlanDamagedElements]", "Elemente.") +
+           "\n" + TranslateDef("[PlanDamagedAt]", "Fehlerstelle: Byte") + " " +
+           std::to_string(r.errorPosition) + " / " + std::to_string(r.size) + " (" + r.firstError + ").\n" +
+           TranslateDef("[PlanDamagedLost]", "Was in der Datei danach stand, fehlt ganz oder teilweise.") +
+           "\n" +
+           TranslateDef(
+               "[PlanDamagedSave]",
+               "Beim ersten Speichern wird nach einem Dateinamen gefragt, damit die beschädigte Datei "
+               "nicht unbemerkt überschrieben wird.");
 }
 
 bool TModelEditor::AdoptPlan(std::unique_ptr<TElement> plan) {
@@ -51,8 +80,9 @@ bool TModelEditor::AdoptPlan(std::unique_ptr<TElement> plan) {
 }
 
 bool TModelEditor::Save(const std::string& name) {
-    if (!SaveElementFile(name, base, false)) {
-        AppLog.Add("Plan not saved: " + name);
+    lastSaveError.clear();
+    if (!SaveElementFile(name, base, false, &lastSaveError)) {
+        AppLog.Add("Plan not saved: " + name + ": " + lastSaveError);
         return false;
     }
     if (onSave) {

@@ -189,7 +189,8 @@ bool TPlanEditor::Load(const std::string& fileName) {
         return false;
     }
     currentFileName = fileName;
-    possibleLoss = false;
+    // A damaged file is not overwritten unasked: the first save asks for a name.
+    possibleLoss = editor->lastLoadDamage.has_value();
     editor->ResetModified();
     referencePoints.reset();
     // Whoever opens a plan wants its pieces at hand.
@@ -200,6 +201,9 @@ bool TPlanEditor::Load(const std::string& fileName) {
     RestoreViewSettings();
     Redraw();
     Changed();
+    if (possibleLoss) {
+        ShowWarning(editor->LastLoadDamageText() + "\n" + fileName);
+    }
     WarnAboutMissingModules();
     return true;
 }
@@ -245,6 +249,9 @@ bool TPlanEditor::Save(bool saveAs) {
     if (written) {
         possibleLoss = false;
         host->PlanSaved(currentFileName);
+    } else {
+        ShowWarning(TranslateDef("[PlanNotSaved]", "Der Plan konnte nicht gespeichert werden:") + "\n" +
+                    currentFileName + "\n" + editor->lastSaveError);
     }
     Changed();
     return written;

@@ -27,7 +27,7 @@ struct TAttribute {
 using TPercentUpcall = std::function<void(double)>;
 
 class TElement : public TObject {
-public:
+  public:
     TElement();
     ~TElement() override;
     TElement(const TElement&) = delete;
@@ -82,7 +82,7 @@ public:
     std::string name;  // mirror of the attribute "name"
     TElement* parent = nullptr;
 
-protected:
+  protected:
     // Stores the pair without any subclass parsing.
     void StoreAttribute(const std::string& aName, std::string value);
     const std::string* FindAttributeValue(const std::string& aName) const;
@@ -93,7 +93,7 @@ protected:
     std::vector<TAttribute> attributes;
     std::vector<TElement*> subElements;
 
-private:
+  private:
     int FindAttributeSlot(const std::string& aName) const;
     // Elements with very many attributes (only damaged or generated files have
     // them) get a hash index so that reading stays linear.
@@ -117,21 +117,43 @@ TElement* CreateElementWith(const std::string& tag, const std::vector<TAttribute
 void ClearElementClasses();
 
 // Reading and writing element files.
+
+// What a load found beyond the tree itself.
+struct TElementLoadReport {
+    // A fault that makes the load fail (a missing end tag, a truncated file);
+    // the first such message and the byte it was found at.
+    bool structuralError = false;
+    std::string firstError;
+    std::size_t errorPosition = 0;
+    // Faults read over as before (a missing "=", an unquoted value, a
+    // duplicate attribute, data after the root, a second root, a stray end tag).
+    int irregularities = 0;
+    bool readAny = false;
+    int elements = 0;
+    std::size_t size = 0;
+    // Why the file could not be read at all (the system's reason).
+    std::string readError;
+};
 //
 // LoadElementFile: with root == nullptr the first element read becomes the
 // root; further top-level elements become its sub-elements. With a root given,
 // every top-level element read is added to it. Returns false when the file does
 // not exist, holds no element or had a structural error; what could be read is
 // returned all the same. Every problem is logged to AppLog.
-bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress = {});
+// Irregularities that older files may hold are read over and only reported.
+bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress = {},
+                     TElementLoadReport* report = nullptr);
 // The same for bytes already in memory (the whole content of a file).
-bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress = {});
+bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress = {},
+                      TElementLoadReport* report = nullptr);
 
 // Writes the tree in Windows-1252 (UTF-8 with its header line when utf8 is set
 // or when the tree holds a character Windows-1252 cannot represent). The
 // previous file is kept as fileName + ".bak"; the new content is written to a
-// temporary file first, so a failed write never destroys the previous file.
-bool SaveElementFile(const std::string& fileName, const TElement* element, bool utf8);
+// temporary file first, so a failed write never destroys the previous file
+// (see WriteFileReplacing). On failure reason receives the system's reason.
+bool SaveElementFile(const std::string& fileName, const TElement* element, bool utf8,
+                     std::string* reason = nullptr);
 // The bytes SaveElementFile would write.
 std::string ElementFileBytes(const TElement* element, bool utf8);
 
@@ -156,7 +178,7 @@ enum : int {
 };
 
 class TXMLScanner : public TObject {
-public:
+  public:
     virtual void Next() = 0;
 
     int sym = symStartTag;
@@ -164,7 +186,7 @@ public:
 };
 
 class TFileScanner : public TXMLScanner {
-public:
+  public:
     // Scans the whole content of a file, which must outlive the scanner;
     // detects the UTF-8 header, reads the first character and the first symbol.
     explicit TFileScanner(std::string_view data);
@@ -172,6 +194,8 @@ public:
     void Next() override;
     // Byte position of the next character to read.
     std::size_t Position() const { return pos; }
+    // Byte offset at which the current symbol starts.
+    std::size_t SymbolStart() const { return symbolStart; }
     std::size_t Size() const { return fs.size(); }
     // Ends scanning at once (used when the reader gives up on damaged input).
     void StopAtEnd();
@@ -181,7 +205,7 @@ public:
     bool eof = false;
     bool isUtf8 = false;
 
-private:
+  private:
     void ReadChar();
     void DetectHeader();
     // Collects a name up to a delimiter; false when the data ended first.
@@ -194,5 +218,6 @@ private:
     void SetStrFromCollected();
 
     std::size_t pos = 0;
+    std::size_t symbolStart = 0;
     std::string collected;
 };

@@ -1,9 +1,16 @@
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "UCodePage.h"
 #include "UElements.h"
@@ -12,7 +19,9 @@
 
 namespace {
 
-bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsBlank(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // Characters that end a name, and (second table) those that also end the fast
 // scan of a name run: the backslash escape needs the careful path.
@@ -21,10 +30,14 @@ constexpr std::array<bool, 256> MakeCharTable(std::string_view members) {
     for (const char c : members) table[static_cast<unsigned char>(c)] = true;
     return table;
 }
-constexpr std::array<bool, 256> kNameStop = MakeCharTable(std::string_view("\t\n\r /<=>", 9));
-constexpr std::array<bool, 256> kNameRunStop = MakeCharTable(std::string_view("\t\n\r /<=>\\", 10));
+// A NUL byte is an ordinary name character: were it a delimiter, a name
+// could start with it and end before it, and the reader would never advance.
+constexpr std::array<bool, 256> kNameStop = MakeCharTable("\t\n\r /<=>");
+constexpr std::array<bool, 256> kNameRunStop = MakeCharTable("\t\n\r /<=>\\");
 
-bool IsNameStop(unsigned char c) { return kNameStop[c]; }
+bool IsNameStop(unsigned char c) {
+    return kNameStop[c];
+}
 
 constexpr std::size_t kProgressStep = 4096;
 
@@ -39,45 +52,161 @@ bool IsAscii(std::string_view s) {
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) return false;
+        if ((word & 0x8080808080808080ULL) != 0)
+            return false;
     }
     for (; i < s.size(); ++i) {
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
     }
     return true;
 }
 
+// After this many identical messages a damaged file gets one summary line
+// per message instead of flooding the log.
+constexpr int kMaxIdenticalMessages = 3;
+// Distinct messages beyond this are only counted.
+constexpr int kMaxDistinctMessages = 100;
+// Below this many attributes duplicates are found by comparing pairs.
+constexpr std::size_t kPairwiseDuplicateLimit = 16;
+
+// The reader's messages, with repeats capped; the summary lines come at the end.
+class TReaderLog {
+  public:
+    void Add(const std::string& message) {
+        TEntry& entry = entries[message];
+        if (entry.count == 0) {
+            order.push_back(message);
+        }
+        ++entry.count;
+        if (entry.count > kMaxIdenticalMessages) {
+            return;
+        }
+        if (entry.count == 1 && ++distinct > kMaxDistinctMessages) {
+            entry.hidden = true;
+            return;
+        }
+        AppLog.Add(message);
+    }
+
+    void Summarise() const {
+        int hiddenMessages = 0;
+        for (const std::string& message : order) {
+            const TEntry& entry = entries.at(message);
+            if (entry.hidden) {
+                hiddenMessages += entry.count;
+            } else if (entry.count > kMaxIdenticalMessages) {
+                AppLog.Add(message + " (" + std::to_string(entry.count - kMaxIdenticalMessages) +
+                           " more times, not shown)");
+            }
+        }
+        if (hiddenMessages > 0) {
+            AppLog.Add(std::to_string(hiddenMessages) + " further reader messages not shown");
+        }
+    }
+
+  private:
+    struct TEntry {
+        int count = 0;
+        bool hidden = false;
+    };
+    std::unordered_map<std::string, TEntry> entries;
+    std::vector<std::string> order;
+    int distinct = 0;
+};
+
 // State of one LoadElementFile run.
 class TElementReader {
-public:
-    TElementReader(TFileScanner& aScanner, TElement*& aRoot, const TPercentUpcall& aProgress)
+  public:
+    TElementReader(TFileScanner& aScanner, TElement*& aRoot, const TPercentUpcall& aProgress,
+                   TElementLoadReport& aReport)
         : scanner(aScanner),
           root(aRoot),
+          rootGiven(aRoot != nullptr),
           progress(aProgress),
-          budgetBytes(kTreeBytesPerFileByte * aScanner.Size() + kTreeBytesAllowance) {}
+          report(aReport),
+          budgetBytes(kTreeBytesPerFileByte * aScanner.Size() + kTreeBytesAllowance) {
+        report = TElementLoadReport{};
+        report.size = aScanner.Size();
+    }
 
     bool Run() {
         bool readAny = false;
         while (scanner.sym == symStartTag && !scanner.eof) {
+            const TScanPoint before = Here();
+            if (root != nullptr && !rootGiven) {
+                Irregular("Warning: a further top-level element at byte " +
+                          std::to_string(scanner.SymbolStart()) + " joins the root element");
+            }
             scanner.Next();
             ReadElement(root, 0);
             readAny = true;
+            if (!Advanced(before))
+                break;
         }
-        return readAny && !failed && root != nullptr;
+        ReportTrailingData();
+        log.Summarise();
+        report.readAny = readAny && root != nullptr;
+        return report.readAny && !report.structuralError;
     }
 
-private:
+  private:
+    struct TScanPoint {
+        std::size_t position;
+        int sym;
+    };
+
+    TScanPoint Here() const { return {scanner.Position(), scanner.sym}; }
+
+    // Every loop of the reader must consume input; one that would not is
+    // ended, so that no input can keep the reader busy for ever.
+    bool Advanced(const TScanPoint& before) {
+        if (scanner.eof || scanner.Position() != before.position || scanner.sym != before.sym) {
+            return true;
+        }
+        Fail("Error: reading stopped at byte " + std::to_string(scanner.Position()));
+        scanner.StopAtEnd();
+        return false;
+    }
+
     void Fail(const std::string& message) {
-        AppLog.Add(message);
-        failed = true;
+        log.Add(message);
+        if (!report.structuralError) {
+            report.structuralError = true;
+            report.firstError = message;
+            report.errorPosition = scanner.Position();
+        }
+    }
+
+    // Faults the reader tolerates and keeps reading over, as older files
+    // need; they are reported all the same.
+    void Irregular(const std::string& message) {
+        log.Add(message);
+        ++report.irregularities;
+    }
+
+    // What follows the root element is not read; a sound file ends there.
+    // A sound root ends in ">" or "/>", and reading after it stops at the end
+    // of the data; any other symbol, or more data, was not read.
+    void ReportTrailingData() {
+        const bool endedCleanly = scanner.eof && (scanner.sym == symClose || scanner.sym == symEmptyClose);
+        if (root == nullptr || report.structuralError || endedCleanly) {
+            return;
+        }
+        const std::string where = " at byte " + std::to_string(scanner.SymbolStart()) + " ignored";
+        Irregular(scanner.sym == symEndTag ? "Warning: end tag without a start tag" + where
+                                           : "Warning: data after the root element" + where);
     }
 
     void ReportProgress() {
-        if (!progress) return;
+        if (!progress)
+            return;
         const std::size_t position = scanner.Position();
         if (position - lastProgress >= kProgressStep) {
             lastProgress = position;
-            progress(scanner.Size() == 0 ? 1.0 : static_cast<double>(position) / static_cast<double>(scanner.Size()));
+            progress(scanner.Size() == 0
+                         ? 1.0
+                         : static_cast<double>(position) / static_cast<double>(scanner.Size()));
         }
     }
 
@@ -85,14 +214,16 @@ private:
         // Gather first, so the element can make room for all of them at once.
         std::size_t count = 0;
         while (scanner.sym == symName && !scanner.eof) {
-            if (scratch.size() <= count) scratch.emplace_back();
+            const TScanPoint before = Here();
+            if (scratch.size() <= count)
+                scratch.emplace_back();
             TAttribute& a = scratch[count++];
             a.name.assign(scanner.str);
             scanner.Next();
             if (scanner.sym == symEquals) {
                 scanner.Next();
             } else {
-                AppLog.Add("Parser: = expected.");
+                Irregular("Parser: = expected.");
             }
             a.value.clear();
             if (scanner.sym == symString) {
@@ -103,13 +234,48 @@ private:
                 }
                 scanner.Next();
             } else {
-                AppLog.Add("Parser: \"[...]\" expected.");
+                Irregular("Parser: \"[...]\" expected.");
             }
+            if (a.name.empty()) {
+                // Only damage yields a nameless attribute (a lone "/"); it can
+                // be neither looked up nor written back.
+                Irregular("Warning: attribute without a name in " + e->className + " dropped");
+                --count;
+            }
+            if (!Advanced(before))
+                break;
         }
+        ReportDuplicates(e, count);
         e->ReserveAttributes(static_cast<int>(count));
         for (std::size_t i = 0; i < count; ++i) {
-            treeBytes += sizeof(TAttribute) + LongTextBytes(scratch[i].name) + LongTextBytes(scratch[i].value);
+            treeBytes +=
+                sizeof(TAttribute) + LongTextBytes(scratch[i].name) + LongTextBytes(scratch[i].value);
             e->SetAttribute(scratch[i].name, std::move(scratch[i].value));
+        }
+    }
+
+    // A name given twice keeps its last value, as before; the file is
+    // reported because the first value is lost on the next save.
+    void ReportDuplicates(const TElement* e, std::size_t count) {
+        auto warn = [&](const std::string& attributeName) {
+            Irregular("Warning: attribute \"" + attributeName + "\" given twice in " + e->className +
+                      "; the last value counts");
+        };
+        if (count <= kPairwiseDuplicateLimit) {
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (scratch[i].name == scratch[j].name) {
+                        warn(scratch[i].name);
+                        break;
+                    }
+                }
+            }
+            return;
+        }
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!seen.insert(scratch[i].name).second)
+                warn(scratch[i].name);
         }
     }
 
@@ -123,7 +289,8 @@ private:
     // elements packed by the million only come from damaged or hostile files;
     // reading stops before they can exhaust the memory.
     bool OverBudget() {
-        if (treeBytes <= budgetBytes) return false;
+        if (treeBytes <= budgetBytes)
+            return false;
         Fail("Error: the file holds more elements than its size allows; reading stopped at byte " +
              std::to_string(scanner.Position()));
         scanner.StopAtEnd();
@@ -133,8 +300,11 @@ private:
     void ReadChildrenAndEndTag(TElement* e, int depth) {
         scanner.Next();
         while (scanner.sym == symStartTag && !scanner.eof) {
+            const TScanPoint before = Here();
             scanner.Next();
             ReadElement(e, depth + 1);
+            if (!Advanced(before))
+                return;
         }
         if (scanner.sym != symEndTag) {
             Fail("Error: EndTag expected (" + e->className + ") --> but" + std::to_string(scanner.sym) +
@@ -156,7 +326,8 @@ private:
 
     void ReadElement(TElement* parent, int depth) {
         ReportProgress();
-        if (scanner.sym != symName) {
+        // A lone "/" reads as an empty name; an element needs a real one.
+        if (scanner.sym != symName || scanner.str.empty()) {
             Fail("Error, name expected");
             return;
         }
@@ -168,8 +339,10 @@ private:
             return;
         }
         treeBytes += sizeof(TElement) + 16;
-        if (OverBudget()) return;
+        if (OverBudget())
+            return;
         TElement* e = CreateElement(scanner.str);
+        ++report.elements;
         const bool isRoot = parent == nullptr;
         if (isRoot) {
             root = e;
@@ -191,9 +364,11 @@ private:
 
     TFileScanner& scanner;
     TElement*& root;
+    bool rootGiven;
     const TPercentUpcall& progress;
+    TElementLoadReport& report;
+    TReaderLog log;
     std::size_t lastProgress = 0;
-    bool failed = false;
     std::vector<TAttribute> scratch;
     std::size_t treeBytes = 0;
     std::size_t budgetBytes;
@@ -249,7 +424,8 @@ bool TFileScanner::CollectName() {
             std::size_t end = start;
             while (end < fs.size()) {
                 const auto c = static_cast<unsigned char>(fs[end]);
-                if (IsNameStop(c) || c == '\\') break;
+                if (IsNameStop(c) || c == '\\')
+                    break;
                 ++end;
             }
             if (end >= fs.size()) {
@@ -266,24 +442,29 @@ bool TFileScanner::CollectName() {
             continue;
         }
         if (ch == '\\') {
-            if (eof) return false;
+            if (eof)
+                return false;
             ReadChar();
         }
         collected += static_cast<char>(ch);
-        if (eof) return false;
+        if (eof)
+            return false;
         ReadChar();
     }
     return true;
 }
 
 bool TFileScanner::TakeSimpleString() {
-    if (ch == '"' || ch == '\\' || eof) return false;
+    if (ch == '"' || ch == '\\' || eof)
+        return false;
     const std::size_t start = pos - 1;
     const char* begin = fs.data() + start;
     const auto* quote = static_cast<const char*>(std::memchr(begin, '"', fs.size() - start));
-    if (quote == nullptr) return false;
+    if (quote == nullptr)
+        return false;
     const auto length = static_cast<std::size_t>(quote - begin);
-    if (std::memchr(begin, '\\', length) != nullptr) return false;
+    if (std::memchr(begin, '\\', length) != nullptr)
+        return false;
     AssignText(std::string_view(begin, length));
     pos = static_cast<std::size_t>(quote - fs.data());
     ReadChar();  // the closing quote
@@ -301,11 +482,13 @@ void TFileScanner::AssignText(std::string_view run) {
 }
 
 bool TFileScanner::TakeSimpleName() {
-    if (eof || kNameRunStop[ch]) return false;
+    if (eof || kNameRunStop[ch])
+        return false;
     const std::size_t start = pos - 1;
     std::size_t end = pos;
     while (end < fs.size() && !kNameRunStop[static_cast<unsigned char>(fs[end])]) ++end;
-    if (end >= fs.size() || fs[end] == '\\') return false;
+    if (end >= fs.size() || fs[end] == '\\')
+        return false;
     AssignText(fs.substr(start, end - start));
     pos = end;
     ReadChar();
@@ -320,10 +503,12 @@ void TFileScanner::CollectString() {
             return;
         }
         if (ch == '\\') {
-            if (eof) return;
+            if (eof)
+                return;
             ReadChar();
             collected += static_cast<char>(ch);
-            if (eof) return;
+            if (eof)
+                return;
             ReadChar();
             continue;
         }
@@ -353,20 +538,24 @@ void TFileScanner::SetStrFromCollected() {
 }
 
 void TFileScanner::Next() {
-    if (eof) return;
+    if (eof)
+        return;
     while (IsBlank(ch) && !eof) {
         // Indentation and line ends come in runs: skip them in one go.
         while (pos + 1 < fs.size() && IsBlank(static_cast<unsigned char>(fs[pos]))) ++pos;
         ReadChar();
     }
     sym = symName;
+    symbolStart = pos - 1;
     collected.clear();
     switch (ch) {
         case '"':
             sym = symString;
-            if (eof) break;
+            if (eof)
+                break;
             ReadChar();
-            if (TakeSimpleString()) return;
+            if (TakeSimpleString())
+                return;
             CollectString();
             break;
         case '/':
@@ -396,34 +585,82 @@ void TFileScanner::Next() {
             break;
     }
     if (sym == symName) {
-        if (TakeSimpleName()) return;
-        if (!CollectName()) return;
+        if (TakeSimpleName())
+            return;
+        if (!CollectName())
+            return;
     }
     SetStrFromCollected();
 }
 
-bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress) {
+bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress,
+                      TElementLoadReport* report) {
+    TElementLoadReport local;
     TFileScanner scanner(data);
-    TElementReader reader(scanner, root, progress);
+    TElementReader reader(scanner, root, progress, report != nullptr ? *report : local);
     return reader.Run();
 }
 
-bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) {
+namespace {
+
+// The whole content of a regular file; false with the system's reason.
+bool ReadWholeFile(const std::string& fileName, std::string& data, std::string& reason, bool& missing) {
+    // Without O_NONBLOCK opening a named pipe would wait for a writer for ever.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        reason = std::strerror(errno);
         return false;
     }
-    const auto size = fs::file_size(fileName, ec);
-    if (ec || size > static_cast<std::uintmax_t>(kMaxElementFileSize)) {
-        AppLog.Add("Cannot read " + fileName + ": " + (ec ? ec.message() : "file too large"));
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
+        ok = false;
+    } else if (info.st_size > kMaxElementFileSize) {
+        reason = "file too large";
+        ok = false;
+    }
+    if (ok) {
+        data.assign(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                reason = std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;  // the file shrank meanwhile
+            done += static_cast<std::size_t>(n);
+        }
+        data.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress,
+                     TElementLoadReport* report) {
+    std::string data;
+    std::string reason;
+    bool missing = false;
+    if (!ReadWholeFile(fileName, data, reason, missing)) {
+        // A missing file is an ordinary answer (no log line); anything else is news.
+        if (!missing)
+            AppLog.Add("Cannot read " + fileName + ": " + reason);
+        if (report != nullptr) {
+            *report = TElementLoadReport{};
+            report->readError = reason;
+        }
         return false;
     }
-    std::ifstream in(fileName, std::ios::binary);
-    std::string data(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(data.data(), static_cast<std::streamsize>(size))) {
-        AppLog.Add("Cannot read " + fileName);
-        return false;
-    }
-    return LoadElementBytes(data, root, progress);
+    return LoadElementBytes(data, root, progress, report);
 }

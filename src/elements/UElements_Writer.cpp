@@ -1,31 +1,41 @@
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "UCodePage.h"
 #include "UElements.h"
+#include "UFileWriter.h"
 #include "UHelper.h"
 
 namespace {
 
-bool NeedsCare(char c) {
-    return static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '"' || c == '\'' || c == '<' ||
-           c == '>' || c == '\\';
+enum class TTextKind { value, name };
+
+// A name is read up to the first blank, "/", "<", "=" or ">", and a backslash
+// takes the next character literally; a name starting with a double quote
+// would be taken for a value.
+bool IsNameDelimiter(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '<' || c == '=' || c == '>' ||
+           c == '"';
+}
+
+bool NeedsCare(char c, TTextKind kind) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
+        return true;
+    if (kind == TTextKind::name)
+        return IsNameDelimiter(c);
+    return c == '&' || c == '"' || c == '\'' || c == '<' || c == '>';
 }
 
 // The reader treats a backslash as escaping the next character, so the writer
 // doubles every backslash: stored paths come back unchanged, and text without
-// backslashes is written exactly as before.
-void AppendEscapedText(std::string& s, std::string_view text, bool utf8, bool escapeEntities) {
+// backslashes is written exactly as before. Names (tags and attribute names)
+// are written raw, except that a character the reader would end the name at
+// gets a backslash before it: only damaged files hold such names, and this
+// way they read back as they were instead of changing with every save.
+void AppendEscapedText(std::string& s, std::string_view text, bool utf8, TTextKind kind) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!NeedsCare(c)) {
+        if (!NeedsCare(c, kind)) {
             continue;
         }
         s.append(text.substr(start, i - start));
@@ -42,12 +52,11 @@ void AppendEscapedText(std::string& s, std::string_view text, bool utf8, bool es
             i = end - 1;
             continue;
         }
-        if (c == '\\') {
-            s += "\\\\";
-        } else if (escapeEntities) {
-            AppendXMLEscaped(s, text.substr(i, 1));
-        } else {
+        if (c == '\\' || kind == TTextKind::name) {
+            s += '\\';
             s += c;
+        } else {
+            AppendXMLEscaped(s, text.substr(i, 1));
         }
         start = i + 1;
     }
@@ -72,53 +81,18 @@ bool TreeFitsAnsi(const TElement* e) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-    }
-    if (::close(fd) != 0) {
-        ok = false;
-    }
-    return ok;
-}
-
-std::string TemporaryNameBeside(const std::string& fileName) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string candidate = fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        std::error_code ec;
-        if (!std::filesystem::exists(candidate, ec)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 void TElement::AttributesToStream(std::string& s, bool utf8) const {
     for (const TAttribute& a : attributes) {
-        if (a.value.empty()) {
+        // A nameless attribute could not be read back (the reader drops it).
+        if (a.value.empty() || a.name.empty()) {
             continue;
         }
         s += ' ';
-        AppendEscapedText(s, a.name, utf8, false);
+        AppendEscapedText(s, a.name, utf8, TTextKind::name);
         s += "=\"";
-        AppendEscapedText(s, a.value, utf8, true);
+        AppendEscapedText(s, a.value, utf8, TTextKind::value);
         s += '"';
     }
 }
@@ -126,7 +100,7 @@ void TElement::AttributesToStream(std::string& s, bool utf8) const {
 void TElement::ToStream(std::string& s, bool utf8, int indent) const {
     s.append(static_cast<std::size_t>(std::max(indent, 0)), '\t');
     s += '<';
-    AppendEscapedText(s, className, utf8, false);
+    AppendEscapedText(s, className, utf8, TTextKind::name);
     AttributesToStream(s, utf8);
     if (subElements.empty()) {
         s += "/>\r";
@@ -138,7 +112,7 @@ void TElement::ToStream(std::string& s, bool utf8, int indent) const {
     }
     s.append(static_cast<std::size_t>(std::max(indent, 0)), '\t');
     s += "</";
-    AppendEscapedText(s, className, utf8, false);
+    AppendEscapedText(s, className, utf8, TTextKind::name);
     s += ">\r";
 }
 
@@ -159,36 +133,14 @@ std::string ElementFileBytes(const TElement* element, bool utf8) {
     return bytes;
 }
 
-bool SaveElementFile(const std::string& fileName, const TElement* element, bool utf8) {
-    namespace fs = std::filesystem;
+bool SaveElementFile(const std::string& fileName, const TElement* element, bool utf8, std::string* reason) {
     if (element == nullptr) {
         return false;
     }
-    const std::string bytes = ElementFileBytes(element, utf8);
-    const std::string temporary = TemporaryNameBeside(fileName);
-    if (temporary.empty() || !WriteWholeFile(temporary, bytes)) {
-        std::error_code ignored;
-        if (!temporary.empty()) fs::remove(temporary, ignored);
-        return false;
+    const TFileWriteResult result =
+        WriteFileReplacing(fileName, ElementFileBytes(element, utf8), TFileWriteOptions{.keepBackup = true});
+    if (!result.ok && reason != nullptr) {
+        *reason = result.reason;
     }
-    std::error_code ec;
-    if (fs::exists(fileName, ec)) {
-        const std::string backup = fileName + ".bak";
-        fs::remove(backup, ec);
-        fs::rename(fileName, backup, ec);
-        if (ec) {
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, fileName, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        if (!fs::exists(fileName, ignored)) {
-            fs::rename(fileName + ".bak", fileName, ignored);
-        }
-        return false;
-    }
-    return true;
+    return result.ok;
 }

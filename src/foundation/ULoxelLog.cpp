@@ -1,9 +1,10 @@
 #include "ULoxelLog.h"
 
+#include "UFileWriter.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 namespace {
 
@@ -56,12 +57,10 @@ std::string TLog::Message(int i) const {
 }
 
 bool TLog::SaveToFile(const std::string& fn) const {
-    std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
+    std::string text;
     for (const std::string& line : lines) {
-        out << line << '\n';
+        text += line;
+        text += '\n';
     }
-    return static_cast<bool>(out.flush());
+    return WriteFileReplacing(fn, text).ok;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "UCodePage.h"
+#include "UFileWriter.h"
 #include "UHelper.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
@@ -84,27 +85,7 @@ void SplitLines(std::string_view text, const std::function<void(std::string_view
 // Writes beside the target and renames into place: a full disk or a crash
 // while writing leaves the previous file intact.
 bool ReplaceFileContent(const std::string& filename, std::string_view bytes) {
-    const std::string tmp = filename + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, filename, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(filename, bytes).ok;
 }
 
 const char* TextFileStatusText(TTextFileStatus status) {

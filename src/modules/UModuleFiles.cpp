@@ -11,6 +11,7 @@
 
 #include "UCodePage.h"
 #include "UElements.h"
+#include "UFileWriter.h"
 #include "ULoxelLog.h"
 #include "USettings.h"
 
@@ -156,10 +157,6 @@ std::string StatusText(TTextFileStatus status) {
     return status == TTextFileStatus::TooLarge ? "is too large" : "cannot be read";
 }
 
-std::string OsErrorText(int error) {
-    return std::generic_category().message(error == 0 ? EIO : error);
-}
-
 std::string EncodeLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -172,21 +169,10 @@ std::string EncodeLines(const std::vector<std::string>& lines) {
 }
 
 bool WriteBytes(const std::string& fileName, const std::string& bytes, std::string& error) {
-    errno = 0;
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr) {
-        error = OsErrorText(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int failure = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok)
-        error = OsErrorText(failure);
-    return ok;
+    const TFileWriteResult written = WriteFileReplacing(fileName, bytes);
+    if (!written.ok)
+        error = written.reason;
+    return written.ok;
 }
 
 }  // namespace
@@ -243,17 +229,21 @@ void LogRoutesToMissingConnectors(const TElement* root, const std::string& fileN
         std::unordered_set<std::string> connectors;
         for (int k = 0; k < piece->GetNofSubElements(); ++k) {
             const TElement* part = piece->GetSubElement(k);
-            if (part->className == "Connector") connectors.insert(part->name);
+            if (part->className == "Connector")
+                connectors.insert(part->name);
         }
         for (int k = 0; k < piece->GetNofSubElements(); ++k) {
             const TElement* route = piece->GetSubElement(k);
-            if (route->className != "Path") continue;
+            if (route->className != "Path")
+                continue;
             for (const char* end : {"a", "b"}) {
                 const std::string connector = route->GetAttributeValue(end);
                 // A route that stops inside the piece (a buffer stop) has no "b".
-                if (connector.empty() || connectors.count(connector) > 0) continue;
+                if (connector.empty() || connectors.count(connector) > 0)
+                    continue;
                 AppLog.Add("Piece \"" + piece->name + "\" in " + fileName + ": route \"" + route->name +
-                           "\" names connector \"" + connector + "\", which does not exist; that end is not joined.");
+                           "\" names connector \"" + connector +
+                           "\", which does not exist; that end is not joined.");
             }
         }
     }
@@ -330,17 +320,5 @@ bool WriteLibraryTextFile(const std::string& fileName, const std::vector<std::st
         // A missing folder shows up as the open error below.
         fs::create_directories(target.parent_path(), ec);
     }
-    const std::string temporary = fileName + ".tmp";
-    if (!WriteBytes(temporary, EncodeLines(lines), error)) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        error = ec.message();
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    return WriteBytes(fileName, EncodeLines(lines), error);
 }

@@ -348,8 +348,8 @@ TAABB TDefaultWorld::GetAABB() const {
     return box;
 }
 
-bool TDefaultWorld::SaveBMP(const std::string& fileName, int bits) const {
-    return SaveImageToBMP(*image, fileName, bits);
+bool TDefaultWorld::SaveBMP(const std::string& fileName, int bits, std::string* reason) const {
+    return SaveImageToBMP(*image, fileName, bits, reason);
 }
 
 T3dObj* TDefaultWorld::GetElement(int i) const {

@@ -175,7 +175,7 @@ class TDefaultWorld : public TInterWorld {
 
     // Writes the raster as a Windows bitmap file (bits as for the raster's
     // bitmap writer); false when it could not be written.
-    bool SaveBMP(const std::string& fileName, int bits) const;
+    bool SaveBMP(const std::string& fileName, int bits, std::string* reason = nullptr) const;
 
     // 3D render into image (UDefaultI3d_Render3d.cpp).
     void Render(int layerOverride, bool movedOnly) override;

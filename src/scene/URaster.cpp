@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "UFileWriter.h"
 #include "ULoxelLog.h"
 
 namespace {
@@ -633,17 +633,19 @@ std::string ImageToBMPBytes(const TImage& image, int bits) {
     return out;
 }
 
-bool SaveImageToBMP(const TImage& image, const std::string& fileName, int bits) {
+bool SaveImageToBMP(const TImage& image, const std::string& fileName, int bits, std::string* reason) {
     const std::string bytes = ImageToBMPBytes(image, bits);
     if (bytes.empty()) {
         AppLog.Add("Bitmap not written (empty image) : " + fileName);
+        if (reason != nullptr)
+            *reason = "empty image";
         return false;
     }
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        AppLog.Add("Bitmap could not be written : " + fileName);
+    const TFileWriteResult written = WriteFileReplacing(fileName, bytes);
+    if (!written.ok) {
+        AppLog.Add("Bitmap could not be written : " + fileName + ": " + written.reason);
+        if (reason != nullptr)
+            *reason = written.reason;
         return false;
     }
     return true;

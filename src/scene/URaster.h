@@ -196,5 +196,7 @@ class TImage : public TObject {
 // raster's own 16-bit 5-5-5 pixels. Empty for an empty or RGB888 image.
 std::string ImageToBMPBytes(const TImage& image, int bits);
 // Writes ImageToBMPBytes to fileName; false (and a log line) when there is
-// nothing to write or the file cannot be written.
-bool SaveImageToBMP(const TImage& image, const std::string& fileName, int bits);
+// nothing to write or the file cannot be written (reason, when given, then
+// receives why).
+bool SaveImageToBMP(const TImage& image, const std::string& fileName, int bits,
+                    std::string* reason = nullptr);

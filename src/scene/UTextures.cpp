@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "UBitmapReader.h"
+#include "UFileWriter.h"
 #include "UHelper.h"
 #include "ULoxelLog.h"
 #include "USettings.h"
@@ -64,25 +65,6 @@ std::string TextureFileBytes(const TRGBBitmap& bitmap) {
         out.append(static_cast<std::size_t>(paddingBytes), '\0');
     }
     return out;
-}
-
-bool WriteWholeFile(const std::string& fileName, const std::string& bytes) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
-}
-
-// Moves an existing file aside as fileName + ".bak", replacing an older one.
-bool KeepPreviousVersion(const std::string& fileName) {
-    std::error_code ec;
-    if (!fs::exists(fileName, ec))
-        return true;
-    const std::string backup = fileName + ".bak";
-    fs::remove(backup, ec);
-    ec.clear();
-    fs::rename(fileName, backup, ec);
-    return !ec;
 }
 
 // ---------------------------------------------------------------------------
@@ -213,17 +195,11 @@ bool ConvertBitmapToTexture(const std::string& bitmapFile, const std::string& te
         return false;
     }
     // Written beside the target first, so that a failed write leaves the
-    // previous texture where it was.
-    const std::string temporary = textureFile + ".tmp";
-    std::error_code ec;
-    if (!WriteWholeFile(temporary, TextureFileBytes(bitmap)) || !KeepPreviousVersion(textureFile)) {
-        fs::remove(temporary, ec);
-        AppLog.Add("Texture could not be written : " + textureFile);
-        return false;
-    }
-    fs::rename(temporary, textureFile, ec);
-    if (ec) {
-        AppLog.Add("Texture could not be written : " + textureFile);
+    // previous texture where it was; the previous version stays as ".bak".
+    const TFileWriteResult written =
+        WriteFileReplacing(textureFile, TextureFileBytes(bitmap), TFileWriteOptions{.keepBackup = true});
+    if (!written.ok) {
+        AppLog.Add("Texture could not be written : " + textureFile + ": " + written.reason);
         return false;
     }
     return true;

@@ -274,6 +274,29 @@ TEST_F(PlannerCliRender, APlanWithErrorsIsDrawnAndExitsWithOne) {
     EXPECT_TRUE(fs::exists(dir / "damaged.plt"));
 }
 
+// A script must notice that pieces are missing from the drawing: the
+// catalogues are named once, and the exit code is 3.
+TEST_F(PlannerCliRender, CataloguesThatAreNotInstalledAreNamedOnceAndExitWithThree) {
+    std::string mixed = PieceRow(3);
+    for (const char* module : {"Missing Track", "Other Missing", "Missing Track"}) {
+        mixed.insert(mixed.rfind("</Plan>"), "\t<RefExt name=\"m" + std::to_string(mixed.size()) +
+                                                 "\" mod=\"" + module +
+                                                 "\" refname=\"1\" pos=\"0,0,500\"/>\r");
+    }
+    const fs::path file = Write("mixed.arf", mixed);
+    const std::string expected =
+        "planner-cli: " + file.string() +
+        " uses catalogues that are not installed; their pieces are not drawn: Missing "
+        "Track, Other Missing\n";
+    const TCliRun exported = RunCli({"export", file.string(), (dir / "mixed.svg").string()});
+    EXPECT_EQ(exported.code, 3);
+    EXPECT_NE(exported.err.find(expected), std::string::npos) << exported.err;
+    EXPECT_EQ(exported.err.find(expected), exported.err.rfind(expected));
+    const TBitmap bmp = Render(file, {"--width", "200", "--height", "100"}, 3);
+    EXPECT_GT(bmp.CountDrawn(), 0);
+    EXPECT_EQ(RunCli({"export", plan.string(), (dir / "row.svg").string()}).code, 0);
+}
+
 TEST_F(PlannerCliRender, BadArgumentsExitWithTwoAndOneLine) {
     const std::string p = plan.string();
     const std::string bmp = (dir / "x.bmp").string();

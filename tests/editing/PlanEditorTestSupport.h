@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -117,15 +118,23 @@ class PlanEditorTest : public ::testing::Test {
     void SetUp() override {
         SetMessageBoxHandler(&boxes);
         plan.SetViewSize(680, 436);
-        folder = std::filesystem::temp_directory_path() /
-                 ("plan-editor-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / FolderName();
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
         SetMessageBoxHandler(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
+    }
+
+    // One folder directly in the temporary folder. Names of parameterised
+    // tests hold a "/" ("KeyActsOutsideInsertion/3"), which would make a
+    // nested folder whose parent TearDown never removes.
+    static std::string FolderName() {
+        std::string name = "plan-editor-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
     }
 
     // Makes the plan text the current plan, as loading it would.

@@ -840,8 +840,6 @@ TEST_F(Files, BadFilesAreRefusedAndTheCurrentPlanStays) {
     const std::vector<TCase> cases = {
         {"missing.arf", "", ""},
         {"empty.arf", "\r\n  ", ""},
-        {"truncated.arf", TrackPlanText(2).substr(0, 120), "Plan"},
-        {"mismatch.arf", "<Plan>\r\t<LSeg name=\"0\">\r\t</Group>\r</Plan>\r", "Plan"},
         {"module.arf", kTestModule, "Module"},
         {"objects.arf", "<ObjectRepository>\r\t<RepObject name=\"a\" scale=\"1\"/>\r</ObjectRepository>\r",
          "ObjectRepository"},
@@ -864,6 +862,43 @@ TEST_F(Files, BadFilesAreRefusedAndTheCurrentPlanStays) {
     }
     editor.Undo();
     EXPECT_EQ(PlanBytes(editor), TrackPlanText(3));
+}
+
+// A damaged plan is opened with what could be read, and the damage is
+// reported, so that the user can repair it instead of losing all of it.
+TEST_F(Files, ADamagedPlanIsOpenedWithWhatWasRead) {
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        int elements;  // below the root
+    };
+    const std::vector<TCase> cases = {
+        {"truncated.arf", TrackPlanText(2).substr(0, 120), 0},
+        {"mismatch.arf", "<Plan>\r\t<LSeg name=\"0\">\r\t</Group>\r</Plan>\r", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(folder / c.name, c.bytes);
+        TElement* expected = nullptr;
+        EXPECT_FALSE(LoadElementFile(folder / c.name, expected));
+        ASSERT_NE(expected, nullptr);
+        const std::string expectedBytes = ElementFileBytes(expected, false);
+        delete expected;
+        AdoptText(editor, TrackPlanText(3));
+        TLogCapture capture;
+        EXPECT_TRUE(editor.Load(folder / c.name));
+        EXPECT_EQ(PlanBytes(editor), expectedBytes);
+        EXPECT_GE(editor.base->GetNofSubElements(), c.elements);
+        ASSERT_TRUE(editor.lastLoadDamage.has_value());
+        EXPECT_TRUE(editor.lastLoadDamage->structuralError);
+        EXPECT_TRUE(capture.Contains("Plan damaged, opened with what could be read"));
+        EXPECT_NE(editor.LastLoadDamageText().find("beschädigt"), std::string::npos);
+    }
+    EXPECT_TRUE(editor.Load(folder / "mismatch.arf"));
+    WriteFileBytes(folder / "sound.arf", TrackPlanText(1));
+    EXPECT_TRUE(editor.Load(folder / "sound.arf"));
+    EXPECT_FALSE(editor.lastLoadDamage.has_value());
+    EXPECT_EQ(editor.LastLoadDamageText(), "");
 }
 
 TEST_F(Files, AFailedSaveKeepsThePlanMarkedModified) {

@@ -32,7 +32,9 @@ struct TLoadResult {
 inline TLoadResult LoadBytes(const std::string& bytes) {
     TLoadResult r;
     std::vector<std::string> messages;
-    AppLog.onAdd = [&messages](const std::string&) { messages.push_back(AppLog.Message(AppLog.Count() - 1)); };
+    AppLog.onAdd = [&messages](const std::string&) {
+        messages.push_back(AppLog.Message(AppLog.Count() - 1));
+    };
     TElement* root = nullptr;
     r.ok = LoadElementBytes(bytes, root);
     AppLog.onAdd = nullptr;
@@ -43,6 +45,28 @@ inline TLoadResult LoadBytes(const std::string& bytes) {
 
 // Registers the standard classes once per test program.
 class TStandardElementsEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { RegisterStandardElements(); }
 };
+
+// A canonical text of a tree: tags, the attributes a file can hold (those
+// with a value) and the children, with lengths so that no two trees share one.
+inline void AppendTreeText(std::string& out, const TElement* e) {
+    out += std::to_string(e->className.size()) + ":" + e->className + "{";
+    for (int i = 0; i < e->GetNofAttibutes(); ++i) {
+        const TAttribute a = e->GetAttribute(i);
+        if (a.value.empty())
+            continue;
+        out += std::to_string(a.name.size()) + ":" + a.name + "=" + std::to_string(a.value.size()) + ":" +
+               a.value;
+    }
+    for (int i = 0; i < e->GetNofSubElements(); ++i) AppendTreeText(out, e->GetSubElement(i));
+    out += "}";
+}
+
+inline std::string TreeText(const TElement* e) {
+    std::string out;
+    if (e != nullptr)
+        AppendTreeText(out, e);
+    return out;
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "ElementTestSupport.h"
+#include "UFileWriter.h"
 
 namespace {
 
@@ -25,8 +29,7 @@ TEST(ElementFileWriter, LeafAndParentLayout) {
 
 TEST(ElementFileWriter, Utf8ModeWritesTheHeaderLine) {
     TElementPtr root(NewElement("Plan"));
-    EXPECT_EQ(ElementFileBytes(root.get(), true),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<Plan/>\r");
+    EXPECT_EQ(ElementFileBytes(root.get(), true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<Plan/>\r");
 }
 
 struct TValueCase {
@@ -177,11 +180,84 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"end tag without name", "<E></>\r", false, {"Error: name expected"}},
         TDamageCase{"end tag not closed", "<E></E/>\r", false, {"> expected"}},
         TDamageCase{"stray close", "<E =\"1\">\r", false, {"no subelements expected..."}},
-        TDamageCase{"missing end tag", "<E>\r\t<F/>\r", false, {"Error: EndTag expected (E) --> but7 pos : 10"}},
-        TDamageCase{"empty file", "", false, {}},
-        TDamageCase{"blanks only", " \r\n\t ", false, {}},
+        TDamageCase{
+            "missing end tag", "<E>\r\t<F/>\r", false, {"Error: EndTag expected (E) --> but7 pos : 10"}},
+        TDamageCase{"empty file", "", false, {}}, TDamageCase{"blanks only", " \r\n\t ", false, {}},
         TDamageCase{"header only", std::string(kUtf8Header) + "\r", false, {}}),
     [](const ::testing::TestParamInfo<TDamageCase>& param) { return "case" + std::to_string(param.index); });
+
+// Faults older files may hold are read over as before, but reported: the
+// tree is kept, the load counts as sound, and the report names each fault.
+struct TIrregularCase {
+    const char* label;
+    std::string bytes;
+    std::string tree;
+    std::vector<std::string> messages;
+};
+
+class ElementFileIrregularities : public ::testing::TestWithParam<TIrregularCase> {};
+
+TEST_P(ElementFileIrregularities, AreReportedAndReadOverAsBefore) {
+    const TIrregularCase& c = GetParam();
+    std::vector<std::string> messages;
+    AppLog.onAdd = [&messages](const std::string&) {
+        messages.push_back(AppLog.Message(AppLog.Count() - 1));
+    };
+    TElement* root = nullptr;
+    TElementLoadReport report;
+    const bool ok = LoadElementBytes(c.bytes, root, {}, &report);
+    AppLog.onAdd = nullptr;
+    TElementPtr tree(root);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(report.structuralError);
+    EXPECT_EQ(report.irregularities, static_cast<int>(c.messages.size()));
+    EXPECT_EQ(TreeText(tree.get()), c.tree);
+    EXPECT_EQ(messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElementFileIrregularities,
+    ::testing::Values(
+        TIrregularCase{"DataAfterTheRoot",
+                       "<E a=\"1\"/>\rxyz <F/>\r",
+                       "1:E{1:a=1:1}",
+                       {"Warning: data after the root element at byte 11 ignored"}},
+        TIrregularCase{"ShortDataAtTheEnd",
+                       "<E/>\rxyz\r",
+                       "1:E{}",
+                       {"Warning: data after the root element at byte 5 ignored"}},
+        TIrregularCase{"StrayEndTag",
+                       "<E/>\r</F>\r<G/>\r",
+                       "1:E{}",
+                       {"Warning: end tag without a start tag at byte 5 ignored"}},
+        TIrregularCase{"SecondRoot",
+                       "<E/>\r<F/>\r",
+                       "1:E{1:F{}}",
+                       {"Warning: a further top-level element at byte 5 joins the root element"}},
+        TIrregularCase{"DuplicateAttribute",
+                       "<E a=\"1\" b=\"2\" a=\"3\"/>\r",
+                       "1:E{1:a=1:31:b=1:2}",
+                       {"Warning: attribute \"a\" given twice in E; the last value counts"}},
+        TIrregularCase{"MissingEquals", "<E a \"1\"/>\r", "1:E{1:a=1:1}", {"Parser: = expected."}},
+        // The unquoted value is then read as the next attribute's name.
+        TIrregularCase{"UnquotedValue",
+                       "<E a=1 b=\"2\"/>\r",
+                       "1:E{1:b=1:2}",
+                       {"Parser: \"[...]\" expected.", "Parser: = expected.", "Parser: \"[...]\" expected."}},
+        TIrregularCase{"NamelessAttribute",
+                       "<E /=\"1\" b=\"2\"/>\r",
+                       "1:E{1:b=1:2}",
+                       {"Warning: attribute without a name in E dropped"}}),
+    [](const ::testing::TestParamInfo<TIrregularCase>& param) { return param.param.label; });
+
+TEST(ElementFileReader, ASoundFileHasNoIrregularities) {
+    TElement* root = nullptr;
+    TElementLoadReport report;
+    EXPECT_TRUE(LoadElementBytes("<E a=\"1\">\r\t<F/>\r</E>\r", root, {}, &report));
+    TElementPtr tree(root);
+    EXPECT_EQ(report.irregularities, 0);
+    EXPECT_EQ(report.elements, 2);
+}
 
 TEST(ElementFileReader, TheLastByteNeverBecomesASymbol) {
     // Files written by the planner end with a carriage return; without it the
@@ -222,15 +298,76 @@ TEST(ElementFileSave, KeepsExactlyOneBackupOfThePreviousVersion) {
     EXPECT_EQ(files, 2);  // no temporary file left behind
 }
 
-TEST(ElementFileSave, AFailedWriteLeavesThePreviousFileUntouched) {
+// Faults no permission can provoke (root ignores permissions): the system's
+// write or fsync call fails as on a full disk or a failing drive.
+ssize_t WriteHalfThenDiskFull(int fd, const void* data, std::size_t size) {
+    static bool wroteHalf = false;
+    if (!wroteHalf && size > 1) {
+        wroteHalf = true;
+        return ::write(fd, data, size / 2);
+    }
+    wroteHalf = false;
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t DiskFull(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+int SyncFails(int) {
+    errno = EIO;
+    return -1;
+}
+
+struct TWriteFault {
+    const char* label;
+    TWriteCall write;
+    TSyncCall sync;
+    std::string reason;
+};
+
+class ElementFileSaveFaults : public ::testing::TestWithParam<TWriteFault> {
+  protected:
+    void TearDown() override { SetFileWriteCallsForTests(nullptr, nullptr); }
+};
+
+TEST_P(ElementFileSaveFaults, AFailedWriteLeavesThePreviousFileUntouched) {
+    TTempFolder dir;
+    const std::string file = (dir / "plan.arf").string();
+    TElementPtr v1(NewElement("Plan", {{"version", "1"}}));
+    TElementPtr v2(NewElement("Plan", {{"version", "2"}}));
+    TElementPtr v3(NewElement("Plan", {{"version", "3"}, {"text", std::string(100000, 'x')}}));
+    ASSERT_TRUE(SaveElementFile(file, v1.get(), false));
+    ASSERT_TRUE(SaveElementFile(file, v2.get(), false));
+    SetFileWriteCallsForTests(GetParam().write, GetParam().sync);
+    std::string reason;
+    EXPECT_FALSE(SaveElementFile(file, v3.get(), false, &reason));
+    SetFileWriteCallsForTests(nullptr, nullptr);
+    EXPECT_EQ(reason, GetParam().reason);
+    EXPECT_EQ(ReadFileBytes(file), "<Plan version=\"2\"/>\r");
+    EXPECT_EQ(ReadFileBytes(file + ".bak"), "<Plan version=\"1\"/>\r");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) ++files;
+    EXPECT_EQ(files, 2);  // the temporary file is gone
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElementFileSaveFaults,
+    ::testing::Values(TWriteFault{"DiskFullAtOnce", DiskFull, nullptr, std::strerror(ENOSPC)},
+                      TWriteFault{"DiskFullHalfWay", WriteHalfThenDiskFull, nullptr, std::strerror(ENOSPC)},
+                      TWriteFault{"SyncFails", nullptr, SyncFails, std::strerror(EIO)}),
+    [](const ::testing::TestParamInfo<TWriteFault>& param) { return param.param.label; });
+
+TEST(ElementFileSave, AFolderWithoutWritePermissionLeavesThePreviousFileUntouched) {
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "root ignores folder permissions";
+        GTEST_SKIP() << "root ignores folder permissions; the injected faults above cover root";
     }
     TTempFolder dir;
     const std::string file = (dir / "plan.arf").string();
     TElementPtr v1(NewElement("Plan", {{"version", "1"}}));
     ASSERT_TRUE(SaveElementFile(file, v1.get(), false));
-    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     TElementPtr v2(NewElement("Plan", {{"version", "2"}}));
     EXPECT_FALSE(SaveElementFile(file, v2.get(), false));
     std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "UFileWriter.h"
 #include "UMessageBoxes.h"
 #include "USettings.h"
 #include "UVectors.h"
@@ -246,13 +249,20 @@ TEST(LocalRegistry, FailedWriteKeepsThePreviousFile) {
     TScratchFolder scratch;
     const fs::path file = scratch.Path() / "loxel.ini";
     WriteBytes(file, "Main.X=old\r\n");
-    // The temporary file cannot be created when a folder has its name.
-    fs::create_directory(file.string() + ".tmp");
+    // The disk is full: the write of the new content fails half way.
+    SetFileWriteCallsForTests(
+        [](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        },
+        nullptr);
 
     TLocalRegistry r;
     r.SetStringValue("Main.X", "new");
     EXPECT_FALSE(r.SaveToFile(file.string()));
+    SetFileWriteCallsForTests(nullptr, nullptr);
     EXPECT_EQ(ReadBytes(file), "Main.X=old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 }
 
 // ---- Folders ----

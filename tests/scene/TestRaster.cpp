@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -617,7 +618,11 @@ TEST(RasterBitmap, ImageToolsReadTheSizeAndColours) {
 TEST(RasterBitmap, SavingReportsWhatCannotBeWritten) {
     TImage image(BGR555, 4, 4);
     EXPECT_FALSE(SaveImageToBMP(image, "/nonexistent-folder/x.bmp", 16));
-    EXPECT_EQ(AppLog.Message(AppLog.Count() - 1), "Bitmap could not be written : /nonexistent-folder/x.bmp");
+    std::string reason;
+    EXPECT_FALSE(SaveImageToBMP(image, "/nonexistent-folder/x.bmp", 16, &reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+    EXPECT_EQ(AppLog.Message(AppLog.Count() - 1),
+              "Bitmap could not be written : /nonexistent-folder/x.bmp: " + reason);
     TImage empty(BGR555, 0, 0);
     EXPECT_FALSE(SaveImageToBMP(empty, ::testing::TempDir() + "empty.bmp", 16));
     EXPECT_EQ(AppLog.Message(AppLog.Count() - 1),

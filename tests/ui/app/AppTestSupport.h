@@ -20,6 +20,9 @@ class TAppTestEnvironment {
           runtime("XDG_RUNTIME_DIR", (folder.path / "run").string()) {
         std::filesystem::create_directories(folder.path / "Documents");
         std::filesystem::create_directories(folder.path / "run");
+        // Qt refuses a runtime folder others may read and makes its own in
+        // the temporary folder instead, which no test removes.
+        std::filesystem::permissions(folder.path / "run", std::filesystem::perms::owner_all);
         SetProgramFolderOverride(LOXEL_BIN_DIR);
     }
     ~TAppTestEnvironment() { SetProgramFolderOverride(""); }

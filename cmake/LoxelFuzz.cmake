@@ -55,3 +55,11 @@ add_test(NAME fuzz_element_file
     "-DSEEDS=${CMAKE_SOURCE_DIR}/data/Pläne;${CMAKE_SOURCE_DIR}/data/Modules"
     -DSECONDS=${LOXEL_FUZZ_SECONDS}
     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+
+add_test(NAME fuzz_inventory
+  COMMAND ${CMAKE_COMMAND}
+    -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_inventory
+    -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-inventory
+    -DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/inventory
+    -DSECONDS=${LOXEL_FUZZ_SECONDS}
+    -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)

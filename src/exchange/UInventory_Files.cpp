@@ -1,15 +1,12 @@
 // The inventory file (.inv) and the tab-separated text export.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "UCodePage.h"
+#include "UFileWriter.h"
 #include "UHelper.h"
 #include "UInventory.h"
 #include "ULoxelLog.h"
@@ -107,36 +104,6 @@ std::string FromFileText(std::string_view bytes) {
 void AppendLine(std::string& out, std::string_view line) {
     out += line;
     out += kLineEnd;
-}
-
-std::string TemporaryNameBeside(const std::string& fileName) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string candidate = fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        std::error_code ec;
-        if (!std::filesystem::exists(candidate, ec)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
-bool WriteAndSync(const std::string& fileName, std::string_view bytes) {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
 }
 
 std::string JoinedByTabs(const std::vector<std::string>& fields) {
@@ -285,17 +252,9 @@ bool ExportInventoryFile(const std::string& fileName, const TInventory& inventor
 }
 
 bool ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
-    const std::string temporary = TemporaryNameBeside(fileName);
-    if (temporary.empty()) {
-        return false;
+    const TFileWriteResult written = WriteFileReplacing(fileName, bytes);
+    if (!written.ok) {
+        AppLog.Add("Cannot write " + fileName + ": " + written.reason);
     }
-    std::error_code ec;
-    if (WriteAndSync(temporary, bytes)) {
-        std::filesystem::rename(temporary, fileName, ec);
-        if (!ec) {
-            return true;
-        }
-    }
-    std::filesystem::remove(temporary, ec);
-    return false;
+    return written.ok;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "UBasicElements.h"
 #include "UHelper.h"
@@ -20,6 +21,13 @@ constexpr double kShortestStraight = 0.05;
 // Without a straight in the catalogue piece a flex piece is this long.
 constexpr double kDefaultFlexLength = 1000;
 constexpr int kBezierPoints = 5;
+
+// Colours are stored as six hex digits, as the insertion writes them.
+std::string SixHexDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(value) & 0xFFFFFFU);
+    return text;
+}
 
 double Degrees(double radians) {
     return radians * 180.0 / M_PI;
@@ -312,12 +320,17 @@ std::string FlexFailureText(const TFlexConnection& c, double minRadius) {
                 "Die beiden Anschlüsse zeigen voneinander weg; Flexgleis kann sie nicht verbinden.");
         case TFlexFailure::Coincide:
             return TranslateDef("[FlexCoincide]", "Die beiden Anschlüsse liegen aufeinander.");
-        case TFlexFailure::RadiusTooSmall:
-            return TranslateDef(
-                       "[FlexRadiusTooSmall]",
-                       "Die Anschlüsse liegen zu nah beieinander: der nötige Radius ist kleiner als der "
-                       "Minimalradius") +
-                   " " + FloatToShortStr(minRadius) + ".";
+        case TFlexFailure::RadiusTooSmall: {
+            std::string text = TranslateDef("[FlexRadiusTooSmall]",
+                                            "Die Anschlüsse lassen sich nur enger verbinden als "
+                                            "mit dem Minimalradius");
+            text += " " + FloatToShortStr(minRadius) + " mm";
+            if (c.tightestRadius > 0) {
+                text += TranslateDef("[FlexRadiusNeeded]", ", nötig wären") + " " +
+                        FloatToShortStr(c.tightestRadius) + " mm";
+            }
+            return text + ".";
+        }
     }
     return "";
 }
@@ -374,8 +387,8 @@ std::unique_ptr<TElement> MakeFlexReference(std::unique_ptr<TElement> segment, c
     reference->SetAttribute("refname", refName);
     reference->SetAttribute("mod", mod);
     reference->SetAttribute("vm", std::to_string(vm));
-    reference->SetAttribute("bc", std::to_string(bc));
-    reference->SetAttribute("sc", std::to_string(sc));
+    reference->SetAttribute("bc", SixHexDigits(bc));
+    reference->SetAttribute("sc", SixHexDigits(sc));
     reference->AddSubElement(NewFlexRail(std::move(segment)).release());
     reference->EndUpdate();
     SetLabelPosition(reference.get());

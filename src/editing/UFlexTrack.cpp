@@ -436,37 +436,40 @@ TElement* TFlexTrack::ConvertToFlex(double minRadius) {
     return ReplaceReference(editor.GetSelection().front(), std::move(reference));
 }
 
-bool TFlexTrack::MoveFlexEditPoint(TElement* reference, int index, const TVector3d& planPos) {
+bool BendFlexReference(TElement* reference, int index, const TVector3d& planPos) {
     const auto* placed = dynamic_cast<const TRefExt*>(reference);
     TElement* segment = FlexSegmentOf(reference);
     if (placed == nullptr || segment == nullptr || index < 0 || index >= segment->GetNofEditPoints())
         return false;
-
-    std::unique_ptr<TElement> moved(reference->DeepCopy());
-    moved->EndUpdate();
-    TElement* copySegment = FlexSegmentOf(moved.get());
     const TVector3d inRail = TransformPoint(InvertMatrix(placed->trans), planPos);
-    if (auto* l = dynamic_cast<TLSeg*>(copySegment)) {
+    if (auto* l = dynamic_cast<TLSeg*>(segment)) {
         if (!MoveStraightEnd(l, index, inRail))
             return false;
     } else {
         // Edit points of a Bézier curve live in the segment's own frame.
-        const auto* b = dynamic_cast<const TBasicElement*>(copySegment);
+        const auto* b = dynamic_cast<const TBasicElement*>(segment);
         const TVector3d local = b != nullptr ? TransformPoint(InvertMatrix(b->trans), inRail) : inRail;
-        copySegment->SetEditPointPos(index, local);
-        copySegment->EndUpdate();
+        segment->SetEditPointPos(index, local);
+        segment->EndUpdate();
     }
-    UpdateFlexConnectors(GetRailDefinition(moved.get()));
-    SetLabelPosition(moved.get());
+    UpdateFlexConnectors(GetRailDefinition(reference));
+    SetLabelPosition(reference);
+    return true;
+}
+
+bool TFlexTrack::MoveFlexEditPoint(TElement* reference, int index, const TVector3d& planPos) {
+    if (FlexSegmentOf(reference) == nullptr)
+        return false;
+    std::unique_ptr<TElement> moved(reference->DeepCopy());
+    moved->EndUpdate();
+    if (!BendFlexReference(moved.get(), index, planPos))
+        return false;
     // Links are made anew where the moved ends now lie.
-    TModelEditor::ClearExternalLinks(moved.get());
     for (int i = 0; i < moved->GetNofSubElements(); ++i) {
         TElement* con = moved->GetSubElement(i);
         if (con->className == "Con")
             con->SetAttribute("to", "");
     }
-    editor.ClearSelection();
-    editor.Select(reference);
     return ReplaceReference(reference, std::move(moved)) != nullptr;
 }
 

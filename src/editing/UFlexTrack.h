@@ -87,6 +87,10 @@ std::unique_ptr<TElement> MakeFlexReference(std::unique_ptr<TElement> segment, c
 // rail does not hold exactly one path with exactly one segment.
 TElement* FlexSegmentOf(const TElement* reference);
 
+// Moves edit point index of a modified reference to planPos in place, with
+// no undo step (the live feedback of a drag); false when it cannot be bent.
+bool BendFlexReference(TElement* reference, int index, const TVector3d& planPos);
+
 // Plan operations; each is one undo step of the editor.
 class TFlexTrack {
   public:

@@ -487,12 +487,17 @@ class TPlanEditor {
 
     bool StartFlexDrag(int x, int y);
     void FinishFlexDrag(int x, int y);
+    void FollowFlexDrag();
+    void RestoreFlexDragOriginal();
     TElement* SelectedFlexReference() const;
     std::vector<TElement*> SelectedReferencePoints() const;
 
     TMoveProcedure moveProcedure = TMoveProcedure::Hover;
     // The edit point of the bendable piece being dragged, -1 for none.
     int flexDragPoint = -1;
+    // The piece as it was before the drag bent it in place for the view;
+    // it is put back before the drop is recorded as one undo step.
+    std::unique_ptr<TElement> flexDragOriginal;
     // The view still shows the plan as fitted on creation or load: a new
     // size of the view fits it again.
     bool fitOnResize = false;

@@ -104,6 +104,7 @@ int TPlanEditor::FlexPointAt(int x, int y) const {
 }
 
 bool TPlanEditor::StartFlexDrag(int x, int y) {
+    flexDragOriginal.reset();
     flexDragPoint = FlexPointAt(x, y);
     if (flexDragPoint < 0)
         return false;
@@ -111,14 +112,54 @@ bool TPlanEditor::StartFlexDrag(int x, int y) {
     return true;
 }
 
+// While the point is dragged the piece is bent in place, unrecorded, so
+// that the view shows it following the pointer.
+void TPlanEditor::FollowFlexDrag() {
+    TElement* reference = SelectedFlexReference();
+    if (reference == nullptr)
+        return;
+    if (!flexDragOriginal) {
+        flexDragOriginal.reset(reference->DeepCopy());
+        flexDragOriginal->EndUpdate();
+    }
+    if (BendFlexReference(reference, flexDragPoint, MousePos)) {
+        ToLines();
+        Redraw();
+    }
+}
+
+// Gives the dragged piece its rail and label from before the drag back.
+void TPlanEditor::RestoreFlexDragOriginal() {
+    TElement* reference = SelectedFlexReference();
+    if (!flexDragOriginal || reference == nullptr)
+        return;
+    TElement* bentRail = GetRailDefinition(reference);
+    TElement* originalRail = GetRailDefinition(flexDragOriginal.get());
+    const int at = reference->IndexOf(bentRail);
+    if (bentRail != nullptr && originalRail != nullptr && at >= 0) {
+        flexDragOriginal->RemoveSubElement(originalRail);
+        reference->RemoveSubElement(bentRail);
+        reference->InsertSubElement(at, originalRail);
+        delete bentRail;
+    }
+    if (flexDragOriginal->HasAttribute("textpos"))
+        reference->SetAttribute("textpos", flexDragOriginal->GetAttributeValue("textpos"));
+    reference->EndUpdate();
+    flexDragOriginal.reset();
+}
+
 // The dragged point lands where the pointer was let go, or on a free
 // connector of another piece within the snap radius.
 void TPlanEditor::FinishFlexDrag(int x, int y) {
     const int index = flexDragPoint;
+    RestoreFlexDragOriginal();
     flexDragPoint = -1;
     TElement* reference = SelectedFlexReference();
-    if (reference == nullptr || (x == downX && y == downY))
+    if (reference == nullptr || (x == downX && y == downY)) {
+        ToLines();
+        Redraw();
         return;
+    }
     TVector3d target = ScreenToPlan(x, y);
     if (!insertion->disableGravity) {
         double bestDistance = TTrackInsertion::kSnapRadiusPixels;

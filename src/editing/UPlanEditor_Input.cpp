@@ -207,6 +207,7 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
     }
     if (IsDraggingFlexPoint()) {
         host->SetCursorKind(TPlanCursor::Sizing);
+        FollowFlexDrag();
         return;
     }
     switch (moveProcedure) {

@@ -274,7 +274,15 @@ class TestPlanEditForm : public QObject {
         QVERIFY(view->rect().contains(end) && view->rect().contains(target));
         QTest::mousePress(view, Qt::LeftButton, {}, end);
         QVERIFY(logic.IsDraggingFlexPoint());
-        QTest::mouseMove(view, end + QPoint(-60, -45));
+        const int logBefore = form.Editor().GetLogPosition();
+        const QPoint halfway = end + QPoint(-60, -45);
+        QTest::mouseMove(view, halfway);
+        // The piece follows the pointer while it is dragged, unrecorded.
+        const std::vector<TPosDir> following =
+            form.Editor().GetConnectorPoints(true, nullptr, nullptr, true, false, false);
+        QCOMPARE(following.size(), std::size_t(2));
+        QVERIFY(Vec3Dist(following[1].pos, logic.ScreenToPlan(halfway.x(), halfway.y())) < 1e-6);
+        QCOMPARE(form.Editor().GetLogPosition(), logBefore);
         QTest::mouseMove(view, target);
         QTest::mouseRelease(view, Qt::LeftButton, {}, target);
         QVERIFY(!logic.IsDraggingFlexPoint());

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unordered_set>
 
+#include "UAutoFlexCommand.h"
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
@@ -197,6 +198,7 @@ const std::vector<TCliCommand>& Commands() {
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
+        {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
     };
     return commands;
 }

@@ -134,6 +134,9 @@ class TPlanEditorHost {
     virtual void LayerConfiguration() {}
     virtual void SwitchAheadOfTrain() {}
     virtual void TrainSpeedStep(int delta) { (void)delta; }
+    // Lets the user choose one of the flex pieces listed for the automatic
+    // flex; the index chosen, -1 when cancelled.
+    virtual int ChooseFlexPiece(const std::vector<std::string>& items) { return items.empty() ? -1 : 0; }
 };
 
 // ------------------------------------------------------------------ editor
@@ -275,6 +278,19 @@ class TPlanEditor {
     void KeyUp(int key, TPlanShiftState shiftState);
     // Whether anything is selected (context menu items are enabled by it).
     bool HasSelection() const;
+
+    // Flex track (UPlanEditor_Flex.cpp).
+    bool CanConvertSelectionToFlex() const;
+    // Makes the selected flex piece bendable; one undo step.
+    void ConvertSelectionToFlex();
+    bool CanAutoFlexSelection() const;
+    // Joins the two selected reference points with flex pieces of the
+    // user's choice, or plain track segments when none is chosen.
+    void AutoFlexSelection();
+    // The edit point of the selected bendable piece within the snap radius
+    // of pixel (x, y), -1 for none.
+    int FlexPointAt(int x, int y) const;
+    bool IsDraggingFlexPoint() const { return flexDragPoint >= 0; }
 
     // ---- Pieces ----
     // Hangs a new reference to the current piece at the selection or mouse.
@@ -469,7 +485,19 @@ class TPlanEditor {
     void RepaintLater(int afterMs);
     void Changed();
 
+    bool StartFlexDrag(int x, int y);
+    void FinishFlexDrag(int x, int y);
+    void FollowFlexDrag();
+    void RestoreFlexDragOriginal();
+    TElement* SelectedFlexReference() const;
+    std::vector<TElement*> SelectedReferencePoints() const;
+
     TMoveProcedure moveProcedure = TMoveProcedure::Hover;
+    // The edit point of the bendable piece being dragged, -1 for none.
+    int flexDragPoint = -1;
+    // The piece as it was before the drag bent it in place for the view;
+    // it is put back before the drop is recorded as one undo step.
+    std::unique_ptr<TElement> flexDragOriginal;
     // The view still shows the plan as fitted on creation or load: a new
     // size of the view fits it again.
     bool fitOnResize = false;

@@ -146,6 +146,11 @@ void TPlanEditor::MouseDown(TPlanMouseButton button, TPlanShiftState shiftState,
 
 void TPlanEditor::LeftDown2d(TPlanShiftState shiftState, int x, int y) {
     TElement* hit = PickElement(x, y);
+    // An end of a bendable piece may lie just beyond the piece's outline.
+    if (hit == nullptr && !shiftState.shift && !shiftState.ctrl && StartFlexDrag(x, y)) {
+        RepaintLater(0);
+        return;
+    }
     if (hit == nullptr || shiftState.shift) {
         if (!shiftState.ctrl && !shiftState.shift) {
             editor->ClearSelection();
@@ -158,6 +163,8 @@ void TPlanEditor::LeftDown2d(TPlanShiftState shiftState, int x, int y) {
         }
     } else if (shiftState.ctrl) {
         editor->ToggleSelection(hit);
+    } else if (StartFlexDrag(x, y)) {
+        // The end of the selected bendable piece follows the pointer.
     } else if (editor->IsSelected(hit)) {
         preDrag = true;
     } else {
@@ -196,6 +203,11 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
             ToLines();
             Redraw();
         }
+        return;
+    }
+    if (IsDraggingFlexPoint()) {
+        host->SetCursorKind(TPlanCursor::Sizing);
+        FollowFlexDrag();
         return;
     }
     switch (moveProcedure) {
@@ -268,6 +280,9 @@ void TPlanEditor::MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, i
         return;
     }
     (void)shiftState;
+    if (IsDraggingFlexPoint() && button == TPlanMouseButton::Left) {
+        FinishFlexDrag(x, y);
+    }
     if (editMode == 1) {
         const TVector3d a = ScreenToPlan(downX, downY);
         const TVector3d b = ScreenToPlan(x, y);

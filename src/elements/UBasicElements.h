@@ -173,6 +173,20 @@ double GetTotalPathLength(const TElement* element);
 std::string PieceInfoShort(const std::string& language, const TElement* piece);
 std::string PieceInfoLong(const std::string& language, const TElement* piece, bool withRemark);
 
+// ------------------------------------------------------------------ routes and settings
+
+// Turns a piece made of loose connectors and centre-line segments ("track"
+// = "true") into connectors, one "Path" per route between two connectors
+// and the rest, when every segment lies on some route; a gap in line with a
+// connector is bridged by a straight marked "autofixed".
+void BuildRoutes(TElement* piece);
+// Adds the "Setting" elements the piece's kind calls for; a piece whose
+// connectors and paths do not fit its kind gets none.
+void BuildSettings(TElement* piece);
+// Returns condition; when it is false, appends message as a line to
+// "conversion.log" in the user's data folder.
+bool LogConversion(bool condition, const std::string& message);
+
 // Registers the classes of groups, pieces, joins and references.
 void RegisterTrackElements();
 

@@ -54,6 +54,10 @@ class TRecordingHost : public TPlanEditorHost {
     void LayerConfiguration() override { ++layerConfigurations; }
     void SwitchAheadOfTrain() override { ++switches; }
     void TrainSpeedStep(int delta) override { speedSteps.push_back(delta); }
+    int ChooseFlexPiece(const std::vector<std::string>& items) override {
+        flexItems = items;
+        return flexChoice;
+    }
 
     int repaintsNow = 0;
     std::vector<int> repaintsLater;
@@ -75,6 +79,8 @@ class TRecordingHost : public TPlanEditorHost {
     std::vector<std::string> proposedNames;
     std::vector<std::string> savedNames;
     int layerConfigurations = 0;
+    std::vector<std::string> flexItems;
+    int flexChoice = 0;  // -1 cancels
     int switches = 0;
     std::vector<int> speedSteps;
 };

@@ -91,6 +91,7 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     void PlanSaved(const std::string& fileName) override;
     std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) override;
     std::optional<std::string> AskSaveFileName(const std::string& proposedName) override;
+    int ChooseFlexPiece(const std::vector<std::string>& items) override;
 
     TPlanEditForm& form;
     TPlanEditShared shared;

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "UElementListe.h"
 #include "ULoxelLog.h"
@@ -38,13 +42,11 @@ constexpr TMenuItem kLaterItems[] = {
     {"LayerItem", "&Layer..."},
     {"GroupItem", "&Gruppieren"},
     {"UngroupItem", "Gruppierung &Aufheben"},
-    {"ToFlexItem", "In &Flexgleis umwandeln"},
     {"RailViewItem", "&Schienendarstellung ..."},
     {"RailNamesItem", "Schienen &Namen ..."},
     {"ResetNamePosItem", "Namen Position &zurücksetzen"},
     {"HelixItem", "&Wendel / Steigung ..."},
     {"EditItem", "Bearbeiten..."},
-    {"AutoFlexItem", "Auto Flex"},
     {"ScaleItem", "&Skalieren ..."},
     {"ToRepositoryItem", "Zu &Objektablage hinzufügen ..."},
 };
@@ -70,6 +72,9 @@ void TPlanEditForm::TParts::BuildContextMenu() {
     addCommand("CopyItem", QStringLiteral("&Kopieren"), [this] { logic.CopySelection(); });
     addCommand("PasteItem", QStringLiteral("Ein&fügen"), [this] { logic.PasteClipboard(); });
     contextMenu->addSeparator();
+    addCommand("ToFlexItem", QStringLiteral("In &Flexgleis umwandeln"),
+               [this] { logic.ConvertSelectionToFlex(); });
+    addCommand("AutoFlexItem", QStringLiteral("Auto Flex"), [this] { logic.AutoFlexSelection(); });
     for (const TMenuItem& item : kLaterItems) {
         QAction* action = contextMenu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
@@ -85,6 +90,12 @@ void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
         if (auto* action = contextMenu->findChild<QAction*>(QString::fromLatin1(name))) {
             action->setEnabled(selected);
         }
+    }
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("ToFlexItem"))) {
+        action->setEnabled(logic.CanConvertSelectionToFlex());
+    }
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("AutoFlexItem"))) {
+        action->setEnabled(logic.CanAutoFlexSelection());
     }
     contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
 }
@@ -276,6 +287,25 @@ std::optional<std::vector<std::string>> TPlanEditForm::TParts::AskModuleNames(
         return std::nullopt;
     }
     return shared.chooseModules(activeNames);
+}
+
+// The flex piece for the automatic flex, in a list that opens on the first.
+int TPlanEditForm::TParts::ChooseFlexPiece(const std::vector<std::string>& items) {
+    QDialog dialog(&form);
+    dialog.setObjectName(QStringLiteral("TSelectFlexDLG"));
+    dialog.setWindowTitle(QString::fromStdString(TranslateDef("[SelectFlexTitle]", "Flexgleis wählen")));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* combo = new QComboBox(&dialog);
+    combo->setObjectName(QStringLiteral("FlexCombo"));
+    for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
+    layout->addWidget(combo);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return combo->currentIndex();
 }
 
 std::optional<std::string> TPlanEditForm::TParts::AskSaveFileName(const std::string& proposedName) {

@@ -5,13 +5,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -220,6 +220,86 @@ class TestPlanEditForm : public QObject {
         action("DeleteItem")->trigger();
         QVERIFY(ElementCount(form) < count);
         menu->hide();
+    }
+
+    // A flex piece made bendable through the context menu; its free end
+    // dragged with the mouse follows the pointer, and one undo takes the
+    // drag back.
+    void DragsAFlexEndAndUndoesIt() {
+        const QString planFile = dir.filePath(QStringLiteral("flex.arf"));
+        {
+            QFile f(planFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                "<Plan>\r\t<RefExt name=\"1\" mod=\"Tillig Elite (HO, code 83)\" refname=\"85125\" "
+                "pos=\"0,0,0\" dir=\"1,0,0\"/>\r</Plan>\r");
+        }
+        TPlanEditForm form(NoShared());
+        form.resize(900, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.Load(planFile));
+        QWidget* view = View(form);
+        TPlanEditor& logic = form.Logic();
+        const auto toPoint = [&](const TVector3d& p) {
+            const TVector2d s = logic.PlanToScreen(p);
+            return QPoint(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)));
+        };
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, toPoint({445, 0, 0}));
+        QCOMPARE(form.Editor().GetNofSelected(), 1);
+        QTest::mouseClick(view, Qt::RightButton, {}, toPoint({445, 0, 0}));
+        auto* menu = form.findChild<QMenu*>(QStringLiteral("PlanPopupMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        QAction* toFlex = menu->findChild<QAction*>(QStringLiteral("ToFlexItem"));
+        QVERIFY(toFlex->isEnabled());
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("AutoFlexItem"))->isEnabled());
+        toFlex->trigger();
+        menu->hide();
+        const TElement* flex = form.Editor().GetSelection().front();
+        QCOMPARE(flex->GetAttributeValue("modified"), std::string("true"));
+        // The window adds its bookkeeping elements to the plan as it goes;
+        // the piece itself must come back exactly.
+        const auto flexBytes = [&form] {
+            TElement* e = nullptr;
+            return form.Editor().base->FindByClass("RefExt", e)
+                       ? QString::fromStdString(ElementFileBytes(e, false))
+                       : QString();
+        };
+        const QString converted = flexBytes();
+
+        // The free end at (890, 0, 0) is dragged 120 pixels left and 90 up.
+        const QPoint end = toPoint({890, 0, 0});
+        const QPoint target = end + QPoint(-120, -90);
+        QVERIFY(view->rect().contains(end) && view->rect().contains(target));
+        QTest::mousePress(view, Qt::LeftButton, {}, end);
+        QVERIFY(logic.IsDraggingFlexPoint());
+        const int logBefore = form.Editor().GetLogPosition();
+        const QPoint halfway = end + QPoint(-60, -45);
+        QTest::mouseMove(view, halfway);
+        // The piece follows the pointer while it is dragged, unrecorded.
+        const std::vector<TPosDir> following =
+            form.Editor().GetConnectorPoints(true, nullptr, nullptr, true, false, false);
+        QCOMPARE(following.size(), std::size_t(2));
+        QVERIFY(Vec3Dist(following[1].pos, logic.ScreenToPlan(halfway.x(), halfway.y())) < 1e-6);
+        QCOMPARE(form.Editor().GetLogPosition(), logBefore);
+        QTest::mouseMove(view, target);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, target);
+        QVERIFY(!logic.IsDraggingFlexPoint());
+
+        const TVector3d expected = logic.ScreenToPlan(target.x(), target.y());
+        std::vector<TPosDir> ends =
+            form.Editor().GetConnectorPoints(true, nullptr, nullptr, true, false, false);
+        QCOMPARE(ends.size(), std::size_t(2));
+        QVERIFY(Vec3Dist(ends[0].pos, {0, 0, 0}) < 1e-6);
+        QVERIFY2(Vec3Dist(ends[1].pos, expected) < 1e-6, Vector3dToStr(ends[1].pos).c_str());
+        QVERIFY(Vec3Dist(ends[1].pos, {890, 0, 0}) > 10);
+
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(flexBytes(), converted);
+        ends = form.Editor().GetConnectorPoints(true, nullptr, nullptr, true, false, false);
+        QVERIFY(Vec3Dist(ends[1].pos, {890, 0, 0}) < 1e-6);
+        form.Editor().ResetModified();
     }
 
     void DroppedPieceHangsAtTheMouseUntilAClick() {

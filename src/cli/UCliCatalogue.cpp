@@ -4,12 +4,13 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "UBasicElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 
-TLogEcho::TLogEcho(std::ostream& err, bool verbose) {
+TLogEcho::TLogEcho(std::ostream& err, bool verbose) : previous(std::move(AppLog.onAdd)) {
     AppLog.onAdd = [&err, verbose](const std::string& line) {
         if (verbose || AppLog.LastKind() != TLogKind::Note)
             err << line << '\n';
@@ -17,7 +18,7 @@ TLogEcho::TLogEcho(std::ostream& err, bool verbose) {
 }
 
 TLogEcho::~TLogEcho() {
-    AppLog.onAdd = nullptr;
+    AppLog.onAdd = std::move(previous);
 }
 
 TCliCatalogue::TCliCatalogue(std::ostream& err, bool verbose)

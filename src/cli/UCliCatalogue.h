@@ -1,19 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "USettings.h"
 
 // Echoes the application log on a stream while it lives (reader messages of
 // the command-line tool go to stderr): its problems always, its notes (a
 // texture loaded, ...) only when verbose, so that a script calling the tool
-// sees on stderr only what needs its attention.
+// sees on stderr only what needs its attention. Echoes nest: the one that
+// ends gives the log back to the one it replaced.
 class TLogEcho {
   public:
     explicit TLogEcho(std::ostream& err, bool verbose = false);
     ~TLogEcho();
     TLogEcho(const TLogEcho&) = delete;
     TLogEcho& operator=(const TLogEcho&) = delete;
+
+  private:
+    std::function<void(const std::string&)> previous;
 };
 
 // The catalogue as the files of the user's and the installation's module

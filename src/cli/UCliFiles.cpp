@@ -41,11 +41,11 @@ std::string NoElementReason(const TElementLoadReport& report) {
 
 }  // namespace
 
-TCliLoad LoadElementFileForCli(const std::string& file, std::ostream& err) {
+TCliLoad LoadElementFileForCli(const std::string& file, std::ostream& err, bool verbose) {
     TCliLoad load;
     TElement* root = nullptr;
     {
-        TLogEcho echo(err);
+        TLogEcho echo(err, verbose);
         load.ok = LoadElementFile(file, root, {}, &load.report);
     }
     load.root.reset(root);

@@ -29,7 +29,8 @@ struct TCliLoad {
 
 // Reads an element file with the reader's messages on err; when the file
 // holds no element at all, says so on err ("the file is empty", ...).
-TCliLoad LoadElementFileForCli(const std::string& file, std::ostream& err);
+// Notes of the log (a texture loaded) are echoed only when verbose.
+TCliLoad LoadElementFileForCli(const std::string& file, std::ostream& err, bool verbose = false);
 
 // Writes bytes through the program's file writer; false with
 // "cannot write FILE: reason" on err.

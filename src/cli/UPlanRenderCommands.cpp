@@ -294,7 +294,7 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitUsage;
     }
     const TCliCatalogue catalogue(err, options.verbose);
-    const TCliLoad plan = LoadElementFileForCli(options.plan, err);
+    const TCliLoad plan = LoadElementFileForCli(options.plan, err, options.verbose);
     if (!plan.root) {
         return kExitProblem;
     }
@@ -383,7 +383,7 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitUsage;
     }
     const TCliCatalogue catalogue(err, verbose);
-    const TCliLoad plan = LoadElementFileForCli(planFile, err);
+    const TCliLoad plan = LoadElementFileForCli(planFile, err, verbose);
     if (!plan.root) {
         return kExitProblem;
     }

@@ -140,11 +140,11 @@ void TInventoryPage::BuildControls() {
     exportPricesCheck->setChecked(true);
 
     openButton =
-        CommandButton(this, "OpenInvBTN", QStringLiteral("Laden..."), QStringLiteral("Load inventory"));
+        CommandButton(this, "OpenInvBTN", QStringLiteral("Laden..."), QStringLiteral("Inventar laden"));
     saveButton =
-        CommandButton(this, "SaveInvBTN", QStringLiteral("Speichern..."), QStringLiteral("Save inventory"));
+        CommandButton(this, "SaveInvBTN", QStringLiteral("Speichern..."), QStringLiteral("Inventar speichern"));
     exportButton = CommandButton(this, "ExportBTN", QStringLiteral("Exportieren..."),
-                                 QStringLiteral("Export inventory"));
+                                 QStringLiteral("Inventar exportieren"));
     connect(openButton, &QToolButton::clicked, this, [this] { OpenInventory(); });
     connect(saveButton, &QToolButton::clicked, this, [this] { SaveInventory(); });
     connect(exportButton, &QToolButton::clicked, this, [this] { ExportInventory(); });

@@ -257,7 +257,9 @@ void TestUpdaterWindow::aPlannerStartedMeanwhileEndsWithoutAWindow() {
     // The planner finds its lock taken, knocks, and ends at once instead of
     // waiting for a planner that is not there.
     QTRY_COMPARE_WITH_TIMEOUT(knocked.count(), 1, kServerWaitMs);
-    QVERIFY(planner.waitForFinished(kServerWaitMs));
+    // It may have ended while the knock was awaited; waiting for a process
+    // that has ended already reports false.
+    QVERIFY(planner.state() == QProcess::NotRunning || planner.waitForFinished(kServerWaitMs));
     QCOMPARE(planner.exitStatus(), QProcess::NormalExit);
     QCOMPARE(planner.exitCode(), 0);
 }

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-apps fonts-liberation
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium)
+  packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium poppler-utils emf2svg libxml2-utils)
 fi
 
 missing=()

@@ -12,8 +12,9 @@
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UPlanRenderCommands.h"
-#include "USamplePlans.h"
+#include "UPrintPlanCommand.h"
 #include "URegisterElements.h"
+#include "USamplePlans.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 
@@ -56,7 +57,8 @@ bool LoadEchoed(const std::string& file, TElement*& root, std::ostream& err) {
 
 int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& file = args[0];
-    if (!RequireFile(file, err)) return kExitUsage;
+    if (!RequireFile(file, err))
+        return kExitUsage;
     TElement* root = nullptr;
     const bool ok = LoadEchoed(file, root, err);
     if (root == nullptr) {
@@ -78,7 +80,8 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
 int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& in = args[0];
     const std::string& outFile = args[1];
-    if (!RequireFile(in, err)) return kExitUsage;
+    if (!RequireFile(in, err))
+        return kExitUsage;
     TElement* root = nullptr;
     const bool ok = LoadEchoed(in, root, err);
     if (root == nullptr) {
@@ -98,7 +101,8 @@ int CmdRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::o
 // Tabs and line breaks inside a value would break the tab-separated line.
 std::string Field(std::string text) {
     for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
     }
     return text;
 }
@@ -110,7 +114,8 @@ std::vector<const TElement*> DistinctPieces(const TElement* root) {
     std::unordered_set<std::string> names;
     for (int i = 0; i < root->GetNofSubElements(); ++i) {
         const TElement* piece = root->GetSubElement(i);
-        if (piece->name.empty() || names.insert(piece->name).second) pieces.push_back(piece);
+        if (piece->name.empty() || names.insert(piece->name).second)
+            pieces.push_back(piece);
     }
     return pieces;
 }
@@ -119,8 +124,10 @@ std::string ConnectorNames(const TElement* piece) {
     std::string names;
     for (int i = 0; i < piece->GetNofSubElements(); ++i) {
         const TElement* e = piece->GetSubElement(i);
-        if (e->className != "Connector") continue;
-        if (!names.empty()) names += ',';
+        if (e->className != "Connector")
+            continue;
+        if (!names.empty())
+            names += ',';
         names += e->name;
     }
     return names;
@@ -133,8 +140,10 @@ std::string InfoTexts(const TElement* piece) {
     std::string text;
     for (const auto& [attribute, label] : kLabels) {
         const std::string value = piece->GetAttributeValue(attribute);
-        if (value.empty()) continue;
-        if (!text.empty()) text += ' ';
+        if (value.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
         text += TranslateDef(label.first, label.second) + value;
     }
     return text;
@@ -146,8 +155,8 @@ int CmdCatalogues(const std::vector<std::string>&, std::ostream& out, std::ostre
         const TModuleInfo& info = *ModuleCatalogue.Objects(i);
         TElement* root = nullptr;
         const std::size_t pieces = GetModule(info.name, root) ? DistinctPieces(root).size() : 0;
-        out << Field(info.name) << '\t' << Field(info.manufacturer) << '\t' << Field(info.gauge) << '\t' << pieces
-            << '\t' << Field(info.filename) << '\n';
+        out << Field(info.name) << '\t' << Field(info.manufacturer) << '\t' << Field(info.gauge) << '\t'
+            << pieces << '\t' << Field(info.filename) << '\n';
     }
     return kExitOk;
 }
@@ -162,7 +171,8 @@ int CmdPieces(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const TElement* piece : DistinctPieces(root)) {
         // The piece's own kind ("straight", "switch", ...); older catalogues
         // without one show what kind of element the piece is.
-        const std::string kind = piece->HasAttribute("kind") ? piece->GetAttributeValue("kind") : piece->className;
+        const std::string kind =
+            piece->HasAttribute("kind") ? piece->GetAttributeValue("kind") : piece->className;
         out << Field(piece->name) << '\t' << Field(kind) << '\t' << Field(ConnectorNames(piece)) << '\t'
             << Field(InfoTexts(piece)) << '\t' << Field(piece->GetAttributeValue("remark")) << '\n';
     }
@@ -185,18 +195,22 @@ const std::vector<TCliCommand>& Commands() {
          "duplicate catalogues go to stderr.",
          0, 0, CmdCatalogues},
         {"pieces", "pieces CATALOGUE",
-         "Lists the pieces of the catalogue named CATALOGUE, one line each: name, kind, connectors (separated "
-         "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit code 2 when no "
+         "Lists the pieces of the catalogue named CATALOGUE, one line each: name, kind, connectors "
+         "(separated "
+         "by commas), length, radius and angle texts, and the untranslated remark, separated by tabs. Exit "
+         "code 2 when no "
          "catalogue has that name.",
          1, 1, CmdPieces},
         {"make-catalogue", "make-catalogue GEOMETRY.json OUT.arf",
          "Writes the catalogue of the track system described by the geometry table GEOMETRY.json to OUT "
-         "(a \".bak\" copy is kept when OUT existed). Renamed pieces, pieces written as \"special\" and pieces "
+         "(a \".bak\" copy is kept when OUT existed). Renamed pieces, pieces written as \"special\" and "
+         "pieces "
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
         {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 16, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 2, RunExportPlan},
+        {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 6, RunPrintPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
     };
     return commands;
@@ -210,7 +224,9 @@ void PrintOverview(std::ostream& out) {
     out << "\nplanner-cli COMMAND --help describes a command.\n";
 }
 
-bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+bool IsHelp(const std::string& a) {
+    return a == "--help" || a == "-h" || a == "help";
+}
 
 }  // namespace
 
@@ -225,7 +241,8 @@ int RunPlannerCli(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitOk;
     }
     for (const TCliCommand& c : Commands()) {
-        if (c.name != args[0]) continue;
+        if (c.name != args[0])
+            continue;
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && IsHelp(rest[0])) {
             out << "Usage: planner-cli " << c.usage << "\n\n" << c.summary << '\n';

@@ -1,0 +1,55 @@
+#include "UPlanPrint.h"
+
+#include <cmath>
+
+#include "UElements.h"
+#include "UPlanEditor.h"
+
+TPlanPrintSource::TPlanPrintSource(TDefaultWorld& aWorld, std::span<const TPlanText> someTexts,
+                                   const TPlanPrintStyle& aStyle)
+    : world(aWorld), texts(someTexts), style(aStyle) {}
+
+bool TPlanPrintSource::Bounds(TVector2d& ul, TVector2d& dr) const {
+    const TAABB box = world.GetAABB();
+    if (box.empty) {
+        return false;
+    }
+    ul = {box.a.x, box.a.z};
+    dr = {box.b.x, box.b.z};
+    return true;
+}
+
+// The world drawing puts a transformed vertex at ([x] + wHalf, [z] + hHalf)
+// and the texts at ([x] + wHalf, hHalf - [z]): the half sizes are whole
+// numbers, so the fraction of an odd page size goes into the matrices to keep
+// the 1:1 print exact.
+void TPlanPrintSource::DrawPage(TCanvas& canvas, const TPlanPageView& view) const {
+    const int wHalf = static_cast<int>(std::floor(view.pageWidth / 2));
+    const int hHalf = static_cast<int>(std::floor(view.pageHeight / 2));
+    const double restX = view.pageWidth / 2 - wHalf;
+    const double restZ = view.pageHeight / 2 - hHalf;
+    const TMatrix4x4 toPlan = TranslationMatrix({view.offsetX, 0, view.offsetZ});
+    const TMatrix4x4 lines = MatrixMultiply(TranslationMatrix({restX, 0, restZ}),
+                                            MatrixMultiply(ScaleMatrix(view.xf, view.xf, -view.yf), toPlan));
+    const int layerOverride = style.wireframe ? kDrawModeWireFrame : 0;
+    world.Render2dCanvas(&canvas, wHalf, hHalf, lines, layerOverride, style.raster, style.rasterX,
+                         style.rasterZ, style.linesBW || view.blackAndWhite, false, style.penWidth);
+    if (style.showTexts && !texts.empty()) {
+        const TMatrix4x4 labels =
+            MatrixMultiply(TranslationMatrix({restX, 0, -restZ}),
+                           MatrixMultiply(ScaleMatrix(view.xf, view.xf, view.yf), toPlan));
+        canvas.SetPenWidth(1);
+        DrawPlanTexts(&canvas, wHalf, hHalf, labels, texts, false);
+    }
+}
+
+std::vector<TPlanText> CollectAllPlanTexts(const TElement* plan, const TDefaultWorld& world) {
+    std::vector<TPlanText> texts;
+    if (plan == nullptr) {
+        return texts;
+    }
+    for (int i = 0; i < plan->GetNofSubElements(); ++i) {
+        CollectPlanTexts(plan->GetSubElement(i), world, false, texts);
+    }
+    return texts;
+}

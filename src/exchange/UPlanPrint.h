@@ -1,0 +1,43 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "UDefaultI3d.h"
+#include "UPlanTexts.h"
+#include "UPrintLayout.h"
+
+class TElement;
+
+// How the plan is drawn on paper.
+struct TPlanPrintStyle {
+    int penWidth = 1;        // line width of the plan's lines, 0.1 mm
+    bool linesBW = false;    // plan lines in black
+    bool wireframe = false;  // outlines instead of filled surfaces
+    bool showTexts = true;   // piece names and text elements
+    int raster = 0;          // the plan's grid mode and spacing (mm)
+    double rasterX = 100;
+    double rasterZ = 100;
+};
+
+// The plan drawing of the print: the world's lines and surfaces and the
+// plan's texts, mapped onto one page as the page layout says. The world and
+// the texts stay the caller's.
+class TPlanPrintSource {
+  public:
+    TPlanPrintSource(TDefaultWorld& aWorld, std::span<const TPlanText> someTexts,
+                     const TPlanPrintStyle& aStyle);
+
+    // The drawing's extent in plan x and z; false for an empty scene.
+    bool Bounds(TVector2d& ul, TVector2d& dr) const;
+    // Draws the plan part of one page.
+    void DrawPage(TCanvas& canvas, const TPlanPageView& view) const;
+
+  private:
+    TDefaultWorld& world;
+    std::span<const TPlanText> texts;
+    TPlanPrintStyle style;
+};
+
+// The texts every top-level element of plan shows, none selected.
+std::vector<TPlanText> CollectAllPlanTexts(const TElement* plan, const TDefaultWorld& world);

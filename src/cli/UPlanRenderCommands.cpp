@@ -5,20 +5,25 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <span>
 
-#include "UCliCatalogue.h"
+#include <unistd.h>
+
 #include "UBasicElements.h"
+#include "UCliCatalogue.h"
 #include "UDefaultI3d.h"
 #include "UElements.h"
 #include "UHelper.h"
 #include "ULineExporter.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UPlanPrint.h"
 #include "UPlanScene.h"
 #include "URaster.h"
 #include "USVGExporter.h"
@@ -35,11 +40,14 @@ const char* const kRenderPlanSummary =
     "is seen. --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
     "had errors (the picture is written all the same) or OUT.bmp cannot be written, 2 for bad arguments or "
     "a missing PLAN.";
-const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html";
+const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
-    "commands, .dxf a DXF drawing with one layer per plan layer, .svg or .html an SVG drawing. Hidden layers "
-    "are left out. Exit code 0 on success, 1 when the plan had errors (the drawing is written all the same) "
+    "commands, .dxf a DXF drawing with one layer per plan layer and the plan's texts, .svg an SVG drawing "
+    "with the plan's size in millimetres (it prints at the plan's real size) and its texts, .html a web page "
+    "holding that drawing, .bmp a 16-bit bitmap of 1024 x 768 pixels of the plan seen from above. Hidden "
+    "layers are left out. An empty plan is refused. The file appears only when complete. Exit code 0 on "
+    "success, 1 when the plan had errors (the drawing is written all the same) "
     "or OUT cannot be written, 2 for bad arguments or a missing PLAN.";
 
 namespace {
@@ -273,6 +281,42 @@ bool SetUpCamera(TDefaultWorld& world, const TRenderOptions& o, const TAABB& box
     return true;
 }
 
+// Writes through a temporary file beside target that replaces it only when
+// complete, so that a failed export leaves no half-written file behind.
+bool WriteThroughTemporary(const std::string& target, const std::function<bool(const std::string&)>& write) {
+    const std::filesystem::path path(target);
+    const std::filesystem::path temporary =
+        path.parent_path() / ("." + path.filename().string() + ".part-" + std::to_string(::getpid()));
+    std::error_code ec;
+    if (!write(temporary.string())) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+// Text for an HTML element's content.
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 int ResultCode(bool readWithoutError) {
     return readWithoutError ? kExitOk : kExitProblem;
 }
@@ -320,33 +364,68 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
 
 namespace {
 
+// The bitmap export's picture size, as the plan window's export dialog
+// proposes it the first time.
+constexpr int kExportBitmapWidth = 1024;
+constexpr int kExportBitmapHeight = 768;
+
 // The exporter for the file name's extension, or none.
-std::unique_ptr<TLineExport> ExporterFor(const std::string& fileName) {
-    const std::string ext = LowerExtension(fileName);
+std::unique_ptr<TLineExport> ExporterFor(const std::string& ext) {
     if (ext == ".plt") {
         return std::make_unique<THPGL>();
     }
     if (ext == ".dxf") {
         return std::make_unique<TDXF>();
     }
-    // The planner's HTML export is the SVG drawing itself, which browsers
-    // show as a page.
     if (ext == ".svg" || ext == ".html") {
         return std::make_unique<TSVGExporter>();
     }
     return nullptr;
 }
 
-bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string& fileName) {
+// The texts of elements on drawn layers, for the formats that carry texts.
+void WriteTexts(TLineExport& exporter, std::span<const TPlanText> texts) {
+    for (const TPlanText& t : texts) {
+        if (t.layerDrawMode != kDrawModeNormal && t.layerDrawMode != kDrawModeWireFrame) {
+            continue;
+        }
+        exporter.TextOut(t.pos.x, t.pos.z, 0, 0, t.text, std::fabs(t.heightMm));
+    }
+}
+
+bool WriteDrawing(TDefaultWorld& world, std::span<const TPlanText> texts, const std::string& ext,
+                  const std::string& fileName, const std::string& title) {
+    std::unique_ptr<TLineExport> exporter = ExporterFor(ext);
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    if (!exporter || !file) {
         return false;
     }
-    exporter.Open(file);
-    world.RenderToLineExporter(&exporter);
-    exporter.Close();
+    // The HTML export is a page around the drawing, which the browser shows
+    // at the plan's size in millimetres.
+    const bool page = ext == ".html";
+    if (page) {
+        file << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << HtmlText(title)
+             << "</title>\n</head>\n<body>\n";
+    }
+    exporter->Open(file);
+    world.RenderToLineExporter(exporter.get());
+    if (ext != ".plt") {
+        WriteTexts(*exporter, texts);
+    }
+    exporter->Close();
+    if (page) {
+        file << "\n</body>\n</html>\n";
+    }
     file.close();
     return !file.fail();
+}
+
+// The plan from above, fitted into the picture, as a 16-bit bitmap.
+bool WriteBitmap(TDefaultWorld& world, const TAABB& box, const std::string& fileName) {
+    world.SetSize(kExportBitmapWidth, kExportBitmapHeight);
+    FitPlanView(world, box, kExportBitmapWidth, kExportBitmapHeight);
+    world.Render2d(0, false, 0, 0, 0);
+    return world.SaveBMP(fileName, kBitmapBits);
 }
 
 }  // namespace
@@ -354,9 +433,9 @@ bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string
 int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& planFile = args[0];
     const std::string& outFile = args[1];
-    std::unique_ptr<TLineExport> exporter = ExporterFor(outFile);
-    if (!exporter) {
-        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg or .html\n";
+    const std::string ext = LowerExtension(outFile);
+    if (!ExporterFor(ext) && ext != ".bmp") {
+        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg, .html or .bmp\n";
         return kExitUsage;
     }
     if (!RequirePlanFile(planFile, err)) {
@@ -370,7 +449,18 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     }
     TDefaultWorld world;
     BuildPlanScene(plan.root.get(), &world);
-    if (!WriteDrawing(world, *exporter, outFile)) {
+    const TAABB box = world.GetAABB();
+    if (box.empty) {
+        err << "planner-cli: " << planFile << " is empty: there is nothing to export\n";
+        return kExitProblem;
+    }
+    const std::vector<TPlanText> texts = CollectAllPlanTexts(plan.root.get(), world);
+    const std::string title = std::filesystem::path(planFile).filename().string();
+    const bool written = WriteThroughTemporary(outFile, [&](const std::string& temporary) {
+        return ext == ".bmp" ? WriteBitmap(world, box, temporary)
+                             : WriteDrawing(world, texts, ext, temporary, title);
+    });
+    if (!written) {
         err << "planner-cli: cannot write " << outFile << '\n';
         return kExitProblem;
     }

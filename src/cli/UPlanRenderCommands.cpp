@@ -40,12 +40,13 @@ const char* const kRenderPlanSummary =
     "is seen. --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
     "had errors (the picture is written all the same) or OUT.bmp cannot be written, 2 for bad arguments or "
     "a missing PLAN.";
-const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp";
+const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp|OUT.emf";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
     "commands, .dxf a DXF drawing with one layer per plan layer and the plan's texts, .svg an SVG drawing "
     "with the plan's size in millimetres (it prints at the plan's real size) and its texts, .html a web page "
-    "holding that drawing, .bmp a 16-bit bitmap of 1024 x 768 pixels of the plan seen from above. Hidden "
+    "holding that drawing, .bmp a 16-bit bitmap of 1024 x 768 pixels of the plan seen from above, .emf a "
+    "Windows metafile of 1000 units on the longer side with the plan's texts. Hidden "
     "layers are left out. An empty plan is refused. The file appears only when complete. Exit code 0 on "
     "success, 1 when the plan had errors (the drawing is written all the same) "
     "or OUT cannot be written, 2 for bad arguments or a missing PLAN.";
@@ -420,6 +421,13 @@ bool WriteDrawing(TDefaultWorld& world, std::span<const TPlanText> texts, const 
     return !file.fail();
 }
 
+bool WriteBytes(const std::string& fileName, const std::string& bytes) {
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    file.close();
+    return !bytes.empty() && !file.fail();
+}
+
 // The plan from above, fitted into the picture, as a 16-bit bitmap.
 bool WriteBitmap(TDefaultWorld& world, const TAABB& box, const std::string& fileName) {
     world.SetSize(kExportBitmapWidth, kExportBitmapHeight);
@@ -434,8 +442,9 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     const std::string& planFile = args[0];
     const std::string& outFile = args[1];
     const std::string ext = LowerExtension(outFile);
-    if (!ExporterFor(ext) && ext != ".bmp") {
-        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg, .html or .bmp\n";
+    if (!ExporterFor(ext) && ext != ".bmp" && ext != ".emf") {
+        err << "planner-cli: " << outFile
+            << ": the file name must end in .plt, .dxf, .svg, .html, .bmp or .emf\n";
         return kExitUsage;
     }
     if (!RequirePlanFile(planFile, err)) {
@@ -457,8 +466,13 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     const std::vector<TPlanText> texts = CollectAllPlanTexts(plan.root.get(), world);
     const std::string title = std::filesystem::path(planFile).filename().string();
     const bool written = WriteThroughTemporary(outFile, [&](const std::string& temporary) {
-        return ext == ".bmp" ? WriteBitmap(world, box, temporary)
-                             : WriteDrawing(world, texts, ext, temporary, title);
+        if (ext == ".bmp") {
+            return WriteBitmap(world, box, temporary);
+        }
+        if (ext == ".emf") {
+            return WriteBytes(temporary, PlanMetafile(world, texts, TPlanPrintStyle{}, title));
+        }
+        return WriteDrawing(world, texts, ext, temporary, title);
     });
     if (!written) {
         err << "planner-cli: cannot write " << outFile << '\n';

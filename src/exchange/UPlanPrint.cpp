@@ -1,8 +1,10 @@
 #include "UPlanPrint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "UElements.h"
+#include "UEmfWriter.h"
 #include "UPlanEditor.h"
 
 TPlanPrintSource::TPlanPrintSource(TDefaultWorld& aWorld, std::span<const TPlanText> someTexts,
@@ -52,4 +54,30 @@ std::vector<TPlanText> CollectAllPlanTexts(const TElement* plan, const TDefaultW
         CollectPlanTexts(plan->GetSubElement(i), world, false, texts);
     }
     return texts;
+}
+
+std::string PlanMetafile(TDefaultWorld& world, std::span<const TPlanText> texts, const TPlanPrintStyle& style,
+                         const std::string& planName) {
+    constexpr double kLongerSide = 1000;
+    constexpr double kFitShare = 0.98;
+    const TAABB box = world.GetAABB();
+    if (box.empty) {
+        return {};
+    }
+    const double ex = std::max(box.b.x - box.a.x, 1.0);
+    const double ez = std::max(box.b.z - box.a.z, 1.0);
+    const double longer = std::max(ex, ez);
+    const int width = std::max(1, static_cast<int>(std::lround(ex * kLongerSide / longer)));
+    const int height = std::max(1, static_cast<int>(std::lround(ez * kLongerSide / longer)));
+    TEmfCanvas canvas(width, height, "LOXEL 4.0", planName);
+    TPlanPageView view;
+    view.pageWidth = width;
+    view.pageHeight = height;
+    view.xf = view.yf = kFitShare * std::min(width / ex, height / ez);
+    view.offsetX = -(box.a.x + box.b.x) / 2;
+    view.offsetZ = -(box.a.z + box.b.z) / 2;
+    TPlanPrintStyle thin = style;
+    thin.penWidth = 1;
+    TPlanPrintSource(world, texts, thin).DrawPage(canvas, view);
+    return canvas.Finish();
 }

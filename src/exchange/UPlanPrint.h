@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "UDefaultI3d.h"
@@ -41,3 +42,10 @@ class TPlanPrintSource {
 
 // The texts every top-level element of plan shows, none selected.
 std::vector<TPlanText> CollectAllPlanTexts(const TElement* plan, const TDefaultWorld& world);
+
+// The plan as an enhanced metafile of 1000 units on its longer side: the
+// drawing from above at 0.98 of the size that fills it, centred, with thin
+// lines, then the texts unless style.showTexts is off. The description holds
+// the program's name and planName. Empty for an empty scene.
+std::string PlanMetafile(TDefaultWorld& world, std::span<const TPlanText> texts, const TPlanPrintStyle& style,
+                         const std::string& planName);

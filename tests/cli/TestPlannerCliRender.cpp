@@ -261,7 +261,7 @@ TEST_F(PlannerCliRender, ExportsCarrySizeAndTextsAndOpenInOtherPrograms) {
     withText.insert(withText.rfind("</Plan>"),
                     "\t<Text name=\"9\" text=\"Bahnhof &amp; Lok\" size=\"-40\" pos=\"100,0,200\"/>\r");
     const fs::path file = Write("texts.arf", withText);
-    for (const std::string name : {"texts.svg", "texts.html", "texts.dxf", "texts.bmp"}) {
+    for (const std::string name : {"texts.svg", "texts.html", "texts.dxf", "texts.bmp", "texts.emf"}) {
         const TCliRun r = RunCli({"export", file.string(), (dir / name).string()});
         ASSERT_EQ(r.code, 0) << name << r.err;
     }
@@ -284,6 +284,24 @@ TEST_F(PlannerCliRender, ExportsCarrySizeAndTextsAndOpenInOtherPrograms) {
         const std::size_t n = std::fread(size, 1, sizeof size - 1, pipe);
         ::pclose(pipe);
         EXPECT_EQ(std::string(size, n), "1024 768");
+    }
+    const std::string emf = ReadBytes(dir / "texts.emf");
+    ASSERT_GT(emf.size(), 88u);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    if (HasProgram("emf2svg-conv") && HasProgram("rsvg-convert")) {
+        const std::string converted = (dir / "texts.emf.svg").string();
+        ASSERT_EQ(std::system(("emf2svg-conv -i '" + (dir / "texts.emf").string() + "' -o '" + converted +
+                               "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        const std::string drawing = ReadBytes(converted);
+        EXPECT_NE(drawing.find("<path"), std::string::npos);
+        EXPECT_NE(drawing.find("Bahnhof"), std::string::npos);
+        EXPECT_EQ(
+            std::system(
+                ("rsvg-convert -o '" + converted + ".png' '" + converted + "' >/dev/null 2>&1").c_str()),
+            0);
+        EXPECT_GT(fs::file_size(converted + ".png"), 0u);
     }
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -9,6 +9,7 @@
 
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
@@ -39,35 +40,41 @@ void RemoveQuietly(const fs::path& p) {
     fs::remove(p, ec);
 }
 
-// Draws the pages on an open painter; false when aborted.
-bool DrawPages(QPdfWriter& writer, QPainter& painter, TPrintLayout& layout,
-               const TPrintLayout::TPlanDrawer& drawPlan, const TPdfPrintJob& job) {
+}  // namespace
+
+void DrawLayoutPage(QPagedPaintDevice& device, QPainter& painter, const TPrintLayout& layout, int page,
+                    const TPrintLayout::TPlanDrawer& drawPlan) {
+    const double scaleX = device.logicalDpiX() / kTenthsPerInch;
+    const double scaleY = device.logicalDpiY() / kTenthsPerInch;
+    painter.save();
+    // Tiles must end at the printable area, or the sheets taped together
+    // would show the drawing twice in their margins.
+    painter.setClipRect(QRectF(0, 0, layout.PixWidth * scaleX, layout.PixHeight * scaleY));
+    painter.scale(scaleX, scaleY);
+    // The PDF engine takes a pen equal to the painter's first one as
+    // unchanged and keeps drawing it one device dot wide: a different pen
+    // first makes the canvas's pen reach it with the page's scale.
+    painter.setPen(Qt::NoPen);
+    TQtCanvas canvas(painter);
+    layout.DrawPage(canvas, page, drawPlan);
+    painter.restore();
+}
+
+bool DrawLayoutPages(QPagedPaintDevice& device, QPainter& painter, TPrintLayout& layout,
+                     const TPrintLayout::TPlanDrawer& drawPlan,
+                     const std::function<bool(int, int)>& progress) {
     const int count = layout.PageCount();
-    const double scale = kPdfResolution / kTenthsPerInch;
     for (int page = 1; page <= count; ++page) {
         if (page > 1) {
-            writer.newPage();
+            device.newPage();
         }
-        painter.save();
-        // Tiles must end at the printable area, or the sheets taped together
-        // would show the drawing twice in their margins.
-        painter.setClipRect(QRectF(0, 0, layout.PixWidth * scale, layout.PixHeight * scale));
-        painter.scale(scale, scale);
-        // The PDF engine takes a pen equal to the painter's first one as
-        // unchanged and keeps drawing it one device dot wide: a different pen
-        // first makes the canvas's pen reach it with the page's scale.
-        painter.setPen(Qt::NoPen);
-        TQtCanvas canvas(painter);
-        layout.DrawPage(canvas, page, drawPlan);
-        painter.restore();
-        if (job.progress && !job.progress(page, count)) {
+        DrawLayoutPage(device, painter, layout, page, drawPlan);
+        if (progress && !progress(page, count)) {
             return false;
         }
     }
     return true;
 }
-
-}  // namespace
 
 bool PaperByName(const std::string& name, QPageSize& paper) {
     const std::string n = Lower(name);
@@ -114,7 +121,7 @@ bool PrintLayoutToPdf(TPrintLayout& layout, const TPrintLayout::TPlanDrawer& dra
             error = "cannot write " + job.fileName;
             return false;
         }
-        completed = DrawPages(writer, painter, layout, drawPlan, job);
+        completed = DrawLayoutPages(writer, painter, layout, drawPlan, job.progress);
         painter.end();
     }
     if (!completed) {

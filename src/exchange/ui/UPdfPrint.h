@@ -11,6 +11,19 @@
 // without a window (QPdfWriter needs only a QGuiApplication, which the
 // offscreen platform provides).
 
+class QPagedPaintDevice;
+class QPainter;
+
+// Draws every page of the layout on a printer or PDF writer whose painter is
+// open, page coordinates scaled by the device's resolution and clipped to the
+// printable area. progress is called after each page with the page and the
+// count; false from it stops printing. False when stopped.
+void DrawLayoutPage(QPagedPaintDevice& device, QPainter& painter, const TPrintLayout& layout, int page,
+                    const TPrintLayout::TPlanDrawer& drawPlan);
+bool DrawLayoutPages(QPagedPaintDevice& device, QPainter& painter, TPrintLayout& layout,
+                     const TPrintLayout::TPlanDrawer& drawPlan,
+                     const std::function<bool(int, int)>& progress);
+
 // The margin left free on every side of a PDF sheet, millimetres: what an
 // office printer cannot reach, so that a PDF prints as the preview showed it.
 inline constexpr double kPdfMarginMm = 10;

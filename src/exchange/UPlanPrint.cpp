@@ -6,6 +6,7 @@
 #include "UElements.h"
 #include "UEmfWriter.h"
 #include "UPlanEditor.h"
+#include "UPlanScene.h"
 
 TPlanPrintSource::TPlanPrintSource(TDefaultWorld& aWorld, std::span<const TPlanText> someTexts,
                                    const TPlanPrintStyle& aStyle)
@@ -80,4 +81,37 @@ std::string PlanMetafile(TDefaultWorld& world, std::span<const TPlanText> texts,
     thin.penWidth = 1;
     TPlanPrintSource(world, texts, thin).DrawPage(canvas, view);
     return canvas.Finish();
+}
+
+std::unique_ptr<TPlanPrintScene> BuildPrintScene(TElement* plan, const std::vector<TElement*>* selection) {
+    auto scene = std::make_unique<TPlanPrintScene>();
+    if (plan == nullptr) {
+        return scene;
+    }
+    BuildPlanScene(plan, &scene->world);
+    const auto chosen = [selection](const TObject* o) {
+        return selection == nullptr || std::find(selection->begin(), selection->end(), o) != selection->end();
+    };
+    if (selection != nullptr) {
+        // The scene objects of elements outside the selection leave the world
+        // (and the box the print is fitted to).
+        std::vector<T3dObj*> others;
+        for (int i = 0; i < scene->world.GetNofElements(); ++i) {
+            T3dObj* obj = scene->world.GetElement(i);
+            if (!chosen(obj->elementBase)) {
+                others.push_back(obj);
+            }
+        }
+        for (T3dObj* obj : others) {
+            scene->world.RemoveObject(obj);
+            delete obj;
+        }
+    }
+    for (int i = 0; i < plan->GetNofSubElements(); ++i) {
+        TElement* e = plan->GetSubElement(i);
+        if (chosen(e)) {
+            CollectPlanTexts(e, scene->world, false, scene->texts);
+        }
+    }
+    return scene;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,3 +50,13 @@ std::vector<TPlanText> CollectAllPlanTexts(const TElement* plan, const TDefaultW
 // the program's name and planName. Empty for an empty scene.
 std::string PlanMetafile(TDefaultWorld& world, std::span<const TPlanText> texts, const TPlanPrintStyle& style,
                          const std::string& planName);
+
+// What a plan print draws: the scene of the whole plan or of some of its
+// top-level elements, and their texts. The elements stay the plan's.
+struct TPlanPrintScene {
+    TDefaultWorld world;
+    std::vector<TPlanText> texts;
+};
+
+// The scene of plan, or with selection only of the selected elements.
+std::unique_ptr<TPlanPrintScene> BuildPrintScene(TElement* plan, const std::vector<TElement*>* selection);

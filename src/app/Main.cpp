@@ -135,7 +135,9 @@ void THauptfenster::showEvent(QShowEvent* event) {
 }
 
 void THauptfenster::FirstActivation() {
-    UpdateCommandState(false);
+    // A plan may already be open (from the command line, or opened before
+    // the event loop first ran): its commands stay available.
+    UpdateCommandState(!PlanWindows().isEmpty());
     pieceList->PopButtonUp = [this] { btnPieceList->setChecked(false); };
     positionInfo->PopButtonUp = [this] { btnPositionInfo->setChecked(false); };
     if (std::any_of(commandLine.begin(), commandLine.end(),

@@ -129,6 +129,8 @@ class THauptfenster : public QMainWindow {
     void OpenPlansWithDialog(const QString& folder, const QString& filter, const QString& title);
     void OpenPlan();
     void OpenSample();
+    // The print preview of the active plan, or of its selected elements.
+    void PrintPlan(bool selectionOnly);
     template <typename Command>
     void ForActivePlan(Command command);
     void SetView(int view);

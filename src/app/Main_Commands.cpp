@@ -23,16 +23,19 @@
 
 #include "AboutDLG.h"
 #include "Main.h"
+#include "PrintPreview.h"
 #include "RecentFiles.h"
 #include "UCommandLine.h"
 #include "UElementListe.h"
 #include "UFileFilter.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
+#include "UModelEditor.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
+#include "UPlanPrint.h"
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "USettings.h"
@@ -77,10 +80,51 @@ void THauptfenster::ForActivePlan(Command command) {
     }
 }
 
+void THauptfenster::PrintPlan(bool selectionOnly) {
+    TPlanEditForm* form = ActivePlan();
+    if (form == nullptr) {
+        return;
+    }
+    TModelEditor& editor = form->Editor();
+    if (selectionOnly && editor.GetSelection().empty()) {
+        ShowInformation(
+            TranslateDef("[NothingToPrint]", "Es ist nichts ausgewählt, das gedruckt werden könnte."));
+        return;
+    }
+    const std::unique_ptr<TPlanPrintScene> scene =
+        BuildPrintScene(editor.base, selectionOnly ? &editor.GetSelection() : nullptr);
+    const TPlanPrintSource source(scene->world, scene->texts, TPlanPrintStyle{});
+    TVector2d ul;
+    TVector2d dr;
+    if (!source.Bounds(ul, dr)) {
+        ShowInformation(TranslateDef("[EmptyPlanPrint]", "Der Plan ist leer: es gibt nichts zu drucken."));
+        return;
+    }
+    TPrintLayout layout;
+    layout.SetBounds(ul, dr);
+    const std::string name = QFileInfo(form->GetFileName()).fileName().toStdString();
+    layout.Info = {name, editor.base != nullptr ? editor.base->GetAttributeValue("author") : std::string()};
+    layout.InfoArrange = kInfoBottomRight;
+    layout.printedWith = TranslateDef("[Printed with LOXEL]", layout.printedWith);
+    TPreviewForm preview(
+        layout, [&source](TCanvas& c, const TPlanPageView& v) { source.DrawPage(c, v); }, this);
+    preview.Title = "LOXEL - " + name;
+    // The modal preview takes the activation; the plan gets it back so that
+    // the plan commands act on it again at once.
+    QMdiSubWindow* planWindow = mdiArea->currentSubWindow();
+    preview.exec();
+    if (planWindow != nullptr) {
+        mdiArea->setActiveSubWindow(planWindow);
+    }
+}
+
 void THauptfenster::ConnectCommands() {
     connect(actNewPlan, &QAction::triggered, this, &THauptfenster::NewPlan);
     connect(actOpenSample, &QAction::triggered, this, &THauptfenster::OpenSample);
     connect(actOpenPlan, &QAction::triggered, this, &THauptfenster::OpenPlan);
+    connect(actPrint, &QAction::triggered, this, [this] { PrintPlan(false); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintPlan(false); });
+    connect(actPrintSelection, &QAction::triggered, this, [this] { PrintPlan(true); });
     connect(actSave, &QAction::triggered, this,
             [this] { ForActivePlan([](TPlanEditForm& f) { f.Save(false); }); });
     connect(actSaveAs, &QAction::triggered, this,

@@ -156,7 +156,7 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addSeparator();
     menuFile->addAction(actExit);
 
-    for (QAction* action : {actExportPlan, actImportContour, actPrint, actPrintSelection}) {
+    for (QAction* action : {actExportPlan, actImportContour}) {
         MarkNotBuilt(action);
     }
 }
@@ -396,8 +396,8 @@ void THauptfenster::BuildTopToolbar() {
     btnHidden->setChecked(true);
 
     for (QObject* command :
-         std::initializer_list<QObject*>{btnExport, btnPrint, btn3d, btnCab, btnHidden, btnWireFrame,
-                                         btnStartAnimation, btnStopAnimation, btnDrawTools, btnLayer}) {
+         std::initializer_list<QObject*>{btnExport, btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
+                                         btnStopAnimation, btnDrawTools, btnLayer}) {
         MarkNotBuilt(command);
     }
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 #include "UBasicElements.h"
@@ -20,6 +21,7 @@
 #include "ULineExporter.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UPlanPrint.h"
 #include "UPlanScene.h"
 #include "URaster.h"
 #include "USVGExporter.h"
@@ -38,14 +40,18 @@ const char* const kRenderPlanSummary =
     "a missing PLAN, 3 when the plan uses catalogues that are not installed: their pieces are not drawn, "
     "and stderr names the catalogues once. stderr gets errors and warnings only; --verbose adds the log's "
     "other lines (textures loaded, ...).";
-const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html [--verbose]";
+const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp|OUT.emf [--verbose]";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
-    "commands, .dxf a DXF drawing with one layer per plan layer, .svg or .html an SVG drawing. Hidden layers "
-    "are left out. Exit code 0 on success, 1 when the plan had errors (the drawing is written all the same) "
-    "or OUT cannot be written, 2 for bad arguments or a missing PLAN, 3 when the plan uses catalogues that "
-    "are not installed: their pieces are not drawn, and stderr names the catalogues once. stderr gets "
-    "errors and warnings only; --verbose adds the log's other lines (textures loaded, ...).";
+    "commands, .dxf a DXF drawing with one layer per plan layer and the plan's texts, .svg an SVG drawing "
+    "with the plan's size in millimetres (it prints at the plan's real size) and its texts, .html a web page "
+    "holding that drawing, .bmp a 16-bit bitmap of 1024 x 768 pixels of the plan seen from above, .emf a "
+    "Windows metafile of 1000 units on the longer side with the plan's texts. Hidden layers are left out. "
+    "An empty plan is refused. The file appears only when complete. Exit code 0 on success, 1 when the plan "
+    "had errors (the drawing is written all the same) or OUT cannot be written, 2 for bad arguments or a "
+    "missing PLAN, 3 when the plan uses catalogues that are not installed: their pieces are not drawn, and "
+    "stderr names the catalogues once. stderr gets errors and warnings only; --verbose adds the log's other "
+    "lines (textures loaded, ...).";
 
 namespace {
 
@@ -323,34 +329,102 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
     return ResultCode(plan, missingCatalogues);
 }
 
+
 namespace {
 
-// The exporter for the file name's extension, or none.
-std::unique_ptr<TLineExport> ExporterFor(const std::string& fileName) {
-    const std::string ext = LowerExtension(fileName);
+// The bitmap export's picture size, as the plan window's export dialog
+// proposes it the first time.
+constexpr int kExportBitmapWidth = 1024;
+constexpr int kExportBitmapHeight = 768;
+
+// The exporter for a lower-case file extension, or none.
+std::unique_ptr<TLineExport> ExporterFor(const std::string& ext) {
     if (ext == ".plt") {
         return std::make_unique<THPGL>();
     }
     if (ext == ".dxf") {
         return std::make_unique<TDXF>();
     }
-    // The planner's HTML export is the SVG drawing itself, which browsers
-    // show as a page.
     if (ext == ".svg" || ext == ".html") {
         return std::make_unique<TSVGExporter>();
     }
     return nullptr;
 }
 
+// Text for an HTML element's content.
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The texts of elements on drawn layers, for the formats that carry texts.
+void WriteTexts(TLineExport& exporter, std::span<const TPlanText> texts) {
+    for (const TPlanText& t : texts) {
+        if (t.layerDrawMode != kDrawModeNormal && t.layerDrawMode != kDrawModeWireFrame) {
+            continue;
+        }
+        exporter.TextOut(t.pos.x, t.pos.z, 0, 0, t.text, std::fabs(t.heightMm));
+    }
+}
+
 // The drawing is made in memory and written in one piece, so a failed write
 // leaves the previous file whole.
-bool WriteDrawing(TDefaultWorld& world, TLineExport& exporter, const std::string& fileName,
-                  std::ostream& err) {
+std::string DrawingBytes(TDefaultWorld& world, std::span<const TPlanText> texts, const std::string& ext,
+                         const std::string& title) {
+    std::unique_ptr<TLineExport> exporter = ExporterFor(ext);
     std::ostringstream drawing(std::ios::binary);
-    exporter.Open(drawing);
-    world.RenderToLineExporter(&exporter);
-    exporter.Close();
-    return WriteOutputFile(fileName, drawing.view(), false, err);
+    // The HTML export is a page around the drawing, which the browser shows
+    // at the plan's size in millimetres.
+    const bool page = ext == ".html";
+    if (page) {
+        drawing << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << HtmlText(title)
+                << "</title>\n</head>\n<body>\n";
+    }
+    exporter->Open(drawing);
+    world.RenderToLineExporter(exporter.get());
+    if (ext != ".plt") {
+        WriteTexts(*exporter, texts);
+    }
+    exporter->Close();
+    if (page) {
+        drawing << "\n</body>\n</html>\n";
+    }
+    return drawing.str();
+}
+
+// The plan from above, fitted into the picture, as a 16-bit bitmap.
+bool WriteBitmap(TDefaultWorld& world, const TAABB& box, const std::string& fileName, std::ostream& err) {
+    world.SetSize(kExportBitmapWidth, kExportBitmapHeight);
+    FitPlanView(world, box, kExportBitmapWidth, kExportBitmapHeight);
+    world.Render2d(0, false, 0, 0, 0);
+    std::string reason;
+    if (!world.SaveBMP(fileName, kBitmapBits, &reason)) {
+        err << "planner-cli: cannot write " << fileName << ": " << reason << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool WriteExport(TDefaultWorld& world, const TAABB& box, std::span<const TPlanText> texts, const std::string& ext,
+                 const std::string& outFile, const std::string& title, std::ostream& err) {
+    if (ext == ".bmp") {
+        return WriteBitmap(world, box, outFile, err);
+    }
+    if (ext == ".emf") {
+        return WriteOutputFile(outFile, PlanMetafile(world, texts, TPlanPrintStyle{}, title), false, err);
+    }
+    return WriteOutputFile(outFile, DrawingBytes(world, texts, ext, title), false, err);
 }
 
 }  // namespace
@@ -374,9 +448,9 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     }
     const std::string& planFile = files[0];
     const std::string& outFile = files[1];
-    std::unique_ptr<TLineExport> exporter = ExporterFor(outFile);
-    if (!exporter) {
-        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg or .html\n";
+    const std::string ext = LowerExtension(outFile);
+    if (!ExporterFor(ext) && ext != ".bmp" && ext != ".emf") {
+        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg, .html, .bmp or .emf\n";
         return kExitUsage;
     }
     if (!RequireInputFile(planFile, err)) {
@@ -390,7 +464,14 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     const bool missingCatalogues = ReportMissingCatalogues(planFile, plan.root.get(), err);
     TDefaultWorld world;
     BuildPlanScene(plan.root.get(), &world);
-    if (!WriteDrawing(world, *exporter, outFile, err)) {
+    const TAABB box = world.GetAABB();
+    if (box.empty) {
+        err << "planner-cli: " << planFile << " is empty: there is nothing to export\n";
+        return kExitProblem;
+    }
+    const std::vector<TPlanText> texts = CollectAllPlanTexts(plan.root.get(), world);
+    const std::string title = std::filesystem::path(planFile).filename().string();
+    if (!WriteExport(world, box, texts, ext, outFile, title, err)) {
         return kExitProblem;
     }
     out << "wrote " << outFile << '\n';

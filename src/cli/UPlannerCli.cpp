@@ -15,6 +15,7 @@
 #include "UModules.h"
 #include "UPartsCommand.h"
 #include "UPlanRenderCommands.h"
+#include "UPrintPlanCommand.h"
 #include "URegisterElements.h"
 #include "USamplePlans.h"
 #include "USettings.h"
@@ -196,6 +197,7 @@ const std::vector<TCliCommand>& Commands() {
          2, 2, RunMakeCatalogue},
         {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 17, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
+        {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 6, RunPrintPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},

@@ -75,6 +75,14 @@ struct TPieceListItem {
 
 // What the logic asks of its window. Every method does nothing by default,
 // so a test or a headless host overrides only what it watches.
+struct TPlanText;
+
+// Appends the texts that the top-level element e shows over the plan (a
+// piece's name, a text element) as the plan view, printing and the exports
+// draw them; elements without a text add nothing.
+void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                      std::vector<TPlanText>& texts);
+
 class TPlanEditorHost {
   public:
     virtual ~TPlanEditorHost() = default;

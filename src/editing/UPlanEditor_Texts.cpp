@@ -94,9 +94,11 @@ std::optional<double> ScaleNumber(const std::string& scaleText) {
     return std::isfinite(value) ? value : 1;
 }
 
+}  // namespace
+
 // The texts of one top-level element over the plan.
-void CollectTexts(const TElement* e, const TDefaultWorld& world, bool selected,
-                  std::vector<TPlanText>& texts) {
+void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                      std::vector<TPlanText>& texts) {
     const auto* placed = dynamic_cast<const TBasicElement*>(e);
     if (placed == nullptr) {
         return;
@@ -127,8 +129,6 @@ void CollectTexts(const TElement* e, const TDefaultWorld& world, bool selected,
     }
     texts.push_back(std::move(text));
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ painting
 
@@ -174,7 +174,7 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
         std::vector<TPlanText> texts;
         for (int i = 0; i < editor->base->GetNofSubElements(); ++i) {
             const TElement* e = editor->base->GetSubElement(i);
-            CollectTexts(e, *world, editor->IsSelected(e), texts);
+            CollectPlanTexts(e, *world, editor->IsSelected(e), texts);
         }
         DrawPlanTexts(&canvas, wHalf, hHalf, ViewTransform(), texts, false);
     }

@@ -12,6 +12,32 @@ bool Near(const TVector2d& a, const TVector2d& b) {
     return Vec2Dist(a, b) < kJoinDistance;
 }
 
+// Text content with the characters XML reserves written as references;
+// control characters (line breaks of a text element) become blanks.
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+                break;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string TSVGExporter::Coordinate(double v) const {
@@ -24,8 +50,11 @@ void TSVGExporter::SetRectAround(double Left, double Top, double Right, double B
     const double y = -(Bottom + 1);
     const double width = (Right + 1) - (Left - 1);
     const double height = (Bottom + 1) - (Top - 1);
-    *w << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"" << Coordinate(x) << ' '
-       << Coordinate(y) << ' ' << Coordinate(width) << ' ' << Coordinate(height) << "\">\r";
+    // The width and height in millimetres make the drawing print at its
+    // real size; the view box's units are plan millimetres.
+    *w << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << Coordinate(width)
+       << "mm\" height=\"" << Coordinate(height) << "mm\" viewBox=\"" << Coordinate(x) << ' ' << Coordinate(y)
+       << ' ' << Coordinate(width) << ' ' << Coordinate(height) << "\">\r";
 }
 
 void TSVGExporter::SetPenColor(int /*Nr*/, int aColor) {
@@ -70,6 +99,19 @@ void TSVGExporter::FlushPolyLine() {
               "/>\r";
     }
     polyLine.clear();
+}
+
+void TSVGExporter::TextOut(double X, double Y, double /*A*/, double /*H*/, const std::string& Text,
+                           double TextSize) {
+    if (Text.empty() || !(TextSize > 0)) {
+        return;
+    }
+    FlushPolyLine();
+    // (X, Y) is the text's top left corner in plan x and z; SVG places text
+    // on its baseline, one text height further down.
+    *w << "<text x=\"" << Coordinate(X) << "\" y=\"" << Coordinate(center - (Y - TextSize))
+       << "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"" << Coordinate(TextSize)
+       << "\">" << XmlText(Text) << "</text>\r";
 }
 
 void TSVGExporter::Close() {

@@ -10,7 +10,9 @@
 // up the picture (SVG y is the negated plan z). Consecutive segments that
 // share an end are joined into one polyline, which keeps the file small and
 // lets drawing programs treat a track's outline as one path. Lines are black
-// and keep their width however the picture is scaled.
+// and keep their width however the picture is scaled. The drawing carries its
+// size in millimetres, so it prints at the plan's real size, and the plan's
+// texts as text elements.
 class TSVGExporter : public TLineExport {
   public:
     // No capability is defined for SVG.
@@ -25,7 +27,9 @@ class TSVGExporter : public TLineExport {
     // A new colour ends the open polyline.
     void SetPenColor(int Nr, int aColor) override;
     void Line3d(const TVector3d& A, const TVector3d& B) override;
-    void TextOut(double, double, double, double, const std::string&, double) override {}
+    // A text element with its top left corner at (X, Y) in plan x and z and
+    // TextSize millimetres high; the angle and H are not used.
+    void TextOut(double X, double Y, double A, double H, const std::string& Text, double TextSize) override;
 
     int Color = 0;  // colour of the open polyline
     std::ostream* w = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,8 +207,9 @@ TEST_F(PlannerCliRender, ExportWritesTheDrawingTheExtensionNames) {
         {"plan.DXF", " 0\rSECTION\r", "\rLINE\r 8\r0\r", " 0\rEOF\r"},
         {"plan.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"",
          "style=\"stroke:rgb(0,0,0);stroke-width:1\" />", "</svg>"},
-        {"plan.html", "<svg xmlns=\"http://www.w3.org/2000/svg\"",
-         "style=\"stroke:rgb(0,0,0);stroke-width:1\" />", "</svg>"},
+        {"plan.html", "<!DOCTYPE html>\n<html>", "<body>\n<svg xmlns=\"http://www.w3.org/2000/svg\"",
+         "</svg>\n</body>\n</html>\n"},
+        {"plan.bmp", "BM", "", ""},
     };
     for (const TCase& c : cases) {
         const TCliRun r = RunCli({"export", plan.string(), (dir / c.file).string()});
@@ -238,10 +240,77 @@ TEST_F(PlannerCliRender, AnEmptyPlanGivesABlankPictureAndAnEmptyDrawing) {
         EXPECT_EQ(bmp.width, 120);
         EXPECT_EQ(bmp.CountDrawn(), 0) << view;
     }
-    ASSERT_EQ(RunCli({"export", empty.string(), (dir / "empty.svg").string()}).code, 0);
-    EXPECT_EQ(ReadBytes(dir / "empty.svg"),
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"-1.00 -1.00 2.00 "
-              "2.00\">\r</svg>");
+    // An empty plan has no extent to export (the plotter's scale would be
+    // infinite): it is refused and no file appears.
+    for (const std::string name : {"empty.svg", "empty.plt", "empty.bmp"}) {
+        const TCliRun r = RunCli({"export", empty.string(), (dir / name).string()});
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_NE(r.err.find("is empty"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
+}
+
+bool HasProgram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The drawings carry the plan's size in millimetres and its texts; the web
+// page is valid HTML; the bitmap opens in an image program; no temporary file
+// stays behind.
+TEST_F(PlannerCliRender, ExportsCarrySizeAndTextsAndOpenInOtherPrograms) {
+    std::string withText = PieceRow(4);
+    withText.insert(withText.rfind("</Plan>"),
+                    "\t<Text name=\"9\" text=\"Bahnhof &amp; Lok\" size=\"-40\" pos=\"100,0,200\"/>\r");
+    const fs::path file = Write("texts.arf", withText);
+    for (const std::string name : {"texts.svg", "texts.html", "texts.dxf", "texts.bmp", "texts.emf"}) {
+        const TCliRun r = RunCli({"export", file.string(), (dir / name).string()});
+        ASSERT_EQ(r.code, 0) << name << r.err;
+    }
+    const std::string svg = ReadBytes(dir / "texts.svg");
+    EXPECT_NE(svg.find("width=\"958.28mm\""), std::string::npos) << svg.substr(0, 200);
+    EXPECT_NE(svg.find(">Bahnhof &amp; Lok</text>"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "texts.dxf").find("\rTEXT\r 8\r0\r 10\r100.0\r"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "texts.html").find(svg), std::string::npos);
+    if (HasProgram("xmllint")) {
+        EXPECT_EQ(std::system(
+                      ("xmllint --html --noout '" + (dir / "texts.html").string() + "' 2>/dev/null").c_str()),
+                  0);
+    }
+    if (HasProgram("/usr/bin/identify")) {
+        const std::string command =
+            "/usr/bin/identify -format '%w %h' '" + (dir / "texts.bmp").string() + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char size[64] = {};
+        const std::size_t n = std::fread(size, 1, sizeof size - 1, pipe);
+        ::pclose(pipe);
+        EXPECT_EQ(std::string(size, n), "1024 768");
+    }
+    const std::string emf = ReadBytes(dir / "texts.emf");
+    ASSERT_GT(emf.size(), 88u);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    if (HasProgram("emf2svg-conv") && HasProgram("rsvg-convert")) {
+        const std::string converted = (dir / "texts.emf.svg").string();
+        ASSERT_EQ(std::system(("emf2svg-conv -i '" + (dir / "texts.emf").string() + "' -o '" + converted +
+                               "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        const std::string drawing = ReadBytes(converted);
+        EXPECT_NE(drawing.find("<path"), std::string::npos);
+        EXPECT_NE(drawing.find("Bahnhof"), std::string::npos);
+        EXPECT_EQ(
+            std::system(
+                ("rsvg-convert -o '" + converted + ".png' '" + converted + "' >/dev/null 2>&1").c_str()),
+            0);
+        EXPECT_GT(fs::file_size(converted + ".png"), 0u);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file() && entry.path().filename().string().starts_with(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_TRUE(names.empty());
 }
 
 TEST_F(PlannerCliRender, NotANumberCoordinatesNeverCrashAndTheRestIsDrawn) {

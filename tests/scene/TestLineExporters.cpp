@@ -180,7 +180,7 @@ TEST(SvgExport, AChainBecomesOnePolylineAndASegmentElsewhereStartsANewOne) {
     TSVGExporter svg;
     EXPECT_EQ(
         Export(world, svg),
-        R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" viewBox="-1.00 -51.00 62.00 52.00">)"
+        R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="62.00mm" height="52.00mm" viewBox="-1.00 -51.00 62.00 52.00">)"
         "\r"
         R"(<polyline points="0.00, 0.00, 10.00, 0.00, 10.00, 0.00, 10.00, -20.00, 10.05, -20.00, 0.00, -20.00)" +
             kPolylineStyle + "\r" + R"(<line x1="50.00" y1="-50.00" x2="60.00" y2="-50.00)" + kSvgLineStyle +
@@ -226,6 +226,21 @@ TEST(SvgExport, ANewColourEndsTheOpenPolyline) {
     EXPECT_TRUE(svg.polyLine.empty());
 }
 
+TEST(SvgExport, TextsAreEscapedTextElementsOnTheirBaseline) {
+    std::ostringstream stream;
+    TSVGExporter svg;
+    svg.Open(stream);
+    svg.Line3d({0, 0, 0}, {1, 0, 0});
+    svg.TextOut(10, 50, 0, 0, "Bf <A & B>\r\n\"1\"", 30);
+    svg.TextOut(10, 50, 0, 0, "", 30);
+    svg.TextOut(10, 50, 0, 0, "no height", 0);
+    EXPECT_EQ(stream.str(),
+              R"(<line x1="0.00" y1="0.00" x2="1.00" y2="0.00)" + kSvgLineStyle + "\r" +
+                  R"(<text x="10.00" y="-20.00" font-family="Liberation Sans, Arial, sans-serif" )"
+                  R"(font-size="30.00">Bf &lt;A &amp; B&gt;  &quot;1&quot;</text>)"
+                  "\r");
+}
+
 // ------------------------------------------------------------------ empty plans
 
 TEST(LineExport, AnEmptySceneWritesAnEmptyDrawingInEveryFormat) {
@@ -236,8 +251,8 @@ TEST(LineExport, AnEmptySceneWritesAnEmptyDrawingInEveryFormat) {
     EXPECT_EQ(Export(world, hpgl), "IN;SP1;IW 0,0,10000,7500;SP0;");
     EXPECT_EQ(Export(world, dxf), DxfHeader() + kDxfFooter);
     EXPECT_EQ(Export(world, svg),
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"-1.00 -1.00 2.00 "
-              "2.00\">\r</svg>");
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"2.00mm\" height=\"2.00mm\" "
+              "viewBox=\"-1.00 -1.00 2.00 2.00\">\r</svg>");
 }
 
 TEST(LineExport, CapabilitiesOfEachFormat) {
@@ -320,7 +335,9 @@ class ExportedFiles : public ::testing::Test {
     TDefaultWorld empty;
 };
 
-TEST_F(ExportedFiles, SvgRendersAtTheSizeOfItsViewBox) {
+// At 25.4 dots per inch one pixel is one millimetre: the picture has the
+// drawing's size in millimetres, the view box plus its margin.
+TEST_F(ExportedFiles, SvgRendersAtItsSizeInMillimetres) {
     if (!HasCommand("rsvg-convert")) {
         GTEST_SKIP() << "rsvg-convert is not installed";
     }
@@ -330,7 +347,9 @@ TEST_F(ExportedFiles, SvgRendersAtTheSizeOfItsViewBox) {
         {Write(scene, svg, "scene.svg"), 302, 102}, {Write(empty, emptySvg, "empty.svg"), 2, 2}};
     for (const auto& [file, width, height] : cases) {
         const fs::path png = file.string() + ".png";
-        ASSERT_EQ(Run("rsvg-convert -o " + Quoted(png) + " " + Quoted(file) + " 2>&1"), 0) << file;
+        ASSERT_EQ(
+            Run("rsvg-convert --dpi-x 25.4 --dpi-y 25.4 -o " + Quoted(png) + " " + Quoted(file) + " 2>&1"), 0)
+            << file;
         EXPECT_EQ(PngSize(png), std::make_pair(width, height)) << file;
     }
 }

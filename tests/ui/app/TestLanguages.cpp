@@ -27,6 +27,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include "PrintPreview.h"
 
 #include "AboutDLG.h"
 #include "AppTestSupport.h"
@@ -110,6 +111,7 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TUpdateAssistMain>());
         dialogs.push_back(std::make_unique<TErrorDlg>());
         dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
+        dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());
@@ -681,6 +683,7 @@ void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
     dialogs.push_back(std::make_unique<TTipOfDayDLG>());
     dialogs.push_back(std::make_unique<TWelcomeDLG>());
     dialogs.push_back(std::make_unique<TSelectModuleDLG>());
+    dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
     std::vector<TShownText> shown;
     for (QWidget* window :
          std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {

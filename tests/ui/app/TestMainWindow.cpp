@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -185,10 +187,31 @@ void TestMainWindow::commandStateFollowsPlanWindows() {
     QVERIFY(!run.Find<QAction>("ConvertModulesItem")->isEnabled());
     // Commands of parts not in this version never come alive.
     QVERIFY(!run.Find<QAbstractButton>("View3dButton")->isEnabled());
-    QVERIFY(!run.Find<QAction>("PrintItem")->isEnabled());
+    QVERIFY(!run.Find<QAction>("ExportPlanItem")->isEnabled());
+    QVERIFY(run.Find<QAction>("PrintItem")->isEnabled());
+    QVERIFY(run.Find<QAbstractButton>("PrintButton")->isEnabled());
+
+    // Printing opens the preview of the whole plan, fitted on one page.
+    bool previewSeen = false;
+    QTimer::singleShot(0, [&previewSeen] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (preview != nullptr && preview->objectName() == QStringLiteral("PreviewForm")) {
+            auto* spin = preview->findChild<QSpinBox*>(QStringLiteral("PageSpin"));
+            previewSeen = spin != nullptr && spin->maximum() == 1;
+            preview->reject();
+        }
+    });
+    run.Trigger("PrintItem");
+    QVERIFY(previewSeen);
+    // The closed preview gives the activation back to the plan window and
+    // leaves the plan unchanged.
+    QVERIFY(run.window->ActivePlan() != nullptr);
+    QVERIFY(!run.window->ActivePlan()->IsModified());
+    QVERIFY(run.Find<QAction>("ClosePlanItem")->isEnabled());
 
     run.Trigger("ClosePlanItem");
     QTRY_COMPARE(run.window->PlanWindows().size(), 0);
+    QVERIFY(!run.Find<QAction>("PrintItem")->isEnabled());
     QVERIFY(!run.Find<QAction>("SaveItem")->isEnabled());
     QVERIFY(!run.Find<QAbstractButton>("KindStraight")->isEnabled());
     QVERIFY(run.window->ActivePlan() == nullptr);

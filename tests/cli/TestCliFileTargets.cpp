@@ -23,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPlan = "<Plan name=\"Targets\">\r\t<Rail name=\"1\"/>\r</Plan>\r";
+// Something to draw: an empty plan is refused by the export.
+const std::string kPlan = "<Plan name=\"Targets\">\r\t<Box name=\"1\" a=\"100\" b=\"50\" c=\"20\"/>\r</Plan>\r";
 const std::string kPrevious = "previous content\n";
 
 ssize_t DiskFull(int, const void*, std::size_t) {

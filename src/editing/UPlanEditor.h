@@ -429,7 +429,8 @@ class TPlanEditor {
     // Editor sizes group.
     double deltaangle = 5;
     double deltamove = 10;
-    double minflexrad = 300;
+    // Smallest radius new flex may be bent to, as the plan window's field starts.
+    double minflexrad = 360;
     double disttol = TModelEditor::kDefaultDistTol;
     double angletol = 1;  // degrees
     double poleTrackDist = 0;

@@ -211,7 +211,7 @@ QWidget* TPlanEditForm::TParts::BuildEditorSizesGroup(QWidget* parent) {
     deltaMoveSpin = NamedFloatSpin(group, "DeltaMoveSpin", 0, 100000, 2);
     distTolSpin = NamedFloatSpin(group, "DistTolSpin", 0, 10000, 2);
     angTolSpin = NamedFloatSpin(group, "AngTolSpin", 0, 180, 2);
-    minFlexRadSpin = NamedFloatSpin(group, "MinFlexRadSpin", 0, 100000, 1);
+    minFlexRadSpin = NamedFloatSpin(group, "MinFlexRadSpin", 100, 10000, 1);
     rows->addRow(CaptionLabel(group, "DeltaRotLabel", QStringLiteral("Delta Winkel für Rotation")),
                  deltaRotSpin);
     rows->addRow(CaptionLabel(group, "DeltaMoveLabel", QStringLiteral("Delta für Verschiebung")),

@@ -81,12 +81,13 @@ bool ParseOptions(const std::vector<std::string>& args, TAutoFlexOptions& o, std
     return true;
 }
 
-// The free connector conn of the plan element named piece.
-std::optional<TPosDir> FreeConnector(const TModelEditor& editor, const std::string& spec, std::ostream& err) {
+// The free connector that "PIECE:CONNECTOR" names in the plan.
+std::optional<TPosDir> FreeConnector(const TModelEditor& editor, const std::string& pieceAndConnector,
+                                     std::ostream& err) {
     std::string piece;
     std::string conn;
-    if (!SplitPair(spec, piece, conn)) {
-        err << "planner-cli: " << spec << " is not PIECE:CONNECTOR\n";
+    if (!SplitPair(pieceAndConnector, piece, conn)) {
+        err << "planner-cli: " << pieceAndConnector << " is not PIECE:CONNECTOR\n";
         return std::nullopt;
     }
     TElement* element = nullptr;
@@ -98,8 +99,8 @@ std::optional<TPosDir> FreeConnector(const TModelEditor& editor, const std::stri
         if (p.element != element || p.refcon == nullptr || p.refcon->name != conn)
             continue;
         if (p.con != nullptr && !p.con->GetAttributeValue("to").empty()) {
-            err << "planner-cli: connector " << spec << " is joined to " << p.con->GetAttributeValue("to")
-                << '\n';
+            err << "planner-cli: connector " << pieceAndConnector << " is joined to "
+                << p.con->GetAttributeValue("to") << '\n';
             return std::nullopt;
         }
         return p;

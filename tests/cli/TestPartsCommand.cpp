@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CliInstallation.h"
 #include "CliTestSupport.h"
-#include "ScopedEnv.h"
 #include "USettings.h"
 
 // planner-cli parts: the parts list of a plan against the shipped Piko A
@@ -47,27 +47,15 @@ std::vector<std::vector<std::string>> Table(const std::string& text, char separa
 class PartsCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("loxel-parts-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir / "install" / "Modules");
-        fs::copy_file(kDataDir / "Modules" / "piko-a.arf", dir / "install" / "Modules" / "piko-a.arf");
-        home = std::make_unique<TScopedEnv>("HOME", (dir / "home").string());
-        documents = std::make_unique<TScopedEnv>("XDG_DOCUMENTS_DIR", (dir / "documents").string());
-        SetProgramFolderOverride((dir / "install").string());
+        install = std::make_unique<TCliInstallation>("loxel-parts-", "piko-a.arf");
+        dir = install->dir;
     }
-    void TearDown() override {
-        SetProgramFolderOverride("");
-        documents.reset();
-        home.reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { install.reset(); }
     std::string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return (dir / name).string();
+        return install->Write(name, bytes).string();
     }
     fs::path dir;
-    std::unique_ptr<TScopedEnv> home;
-    std::unique_ptr<TScopedEnv> documents;
+    std::unique_ptr<TCliInstallation> install;
 };
 
 TEST_F(PartsCommand, ListsCountsOwnedMissingAndTotals) {

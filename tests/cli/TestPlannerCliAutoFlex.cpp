@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "CliInstallation.h"
 #include "CliTestSupport.h"
-#include "ScopedEnv.h"
 #include "USettings.h"
 
 // planner-cli autoflex on plans of a shipped catalogue that has flex track.
@@ -43,28 +43,13 @@ double NumberAfter(const std::string& text, const std::string& label) {
 class PlannerCliAutoFlex : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("loxel-autoflex-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir / "install" / "Modules");
-        fs::copy_file(fs::path(LOXEL_SOURCE_DATA_DIR) / "Modules" / "tillig-elite-ho.arf",
-                      dir / "install" / "Modules" / "tillig-elite-ho.arf");
-        home = std::make_unique<TScopedEnv>("HOME", (dir / "home").string());
-        documents = std::make_unique<TScopedEnv>("XDG_DOCUMENTS_DIR", (dir / "documents").string());
-        SetProgramFolderOverride((dir / "install").string());
+        install = std::make_unique<TCliInstallation>("loxel-autoflex-", "tillig-elite-ho.arf");
+        dir = install->dir;
     }
-    void TearDown() override {
-        SetProgramFolderOverride("");
-        documents.reset();
-        home.reset();
-        fs::remove_all(dir);
-    }
-    fs::path Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return dir / name;
-    }
+    void TearDown() override { install.reset(); }
+    fs::path Write(const std::string& name, const std::string& bytes) { return install->Write(name, bytes); }
     fs::path dir;
-    std::unique_ptr<TScopedEnv> home;
-    std::unique_ptr<TScopedEnv> documents;
+    std::unique_ptr<TCliInstallation> install;
 };
 
 }  // namespace

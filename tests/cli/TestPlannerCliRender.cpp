@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "CliInstallation.h"
 #include "CliTestSupport.h"
-#include "ScopedEnv.h"
 #include "UPlannerCli.h"
 #include "USettings.h"
 #include "UTextures.h"
@@ -107,26 +107,12 @@ std::string PieceRow(int count, const std::string& layerAttribute = {}) {
 class PlannerCliRender : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("loxel-render-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir / "install" / "Modules");
-        fs::copy_file(fs::path(LOXEL_SOURCE_DATA_DIR) / "Modules" / "piko-a.arf",
-                      dir / "install" / "Modules" / "piko-a.arf");
-        home = std::make_unique<TScopedEnv>("HOME", (dir / "home").string());
-        documents = std::make_unique<TScopedEnv>("XDG_DOCUMENTS_DIR", (dir / "documents").string());
-        SetProgramFolderOverride((dir / "install").string());
+        install = std::make_unique<TCliInstallation>("loxel-render-", "piko-a.arf");
+        dir = install->dir;
         plan = Write("row.arf", PieceRow(4));
     }
-    void TearDown() override {
-        SetProgramFolderOverride("");
-        documents.reset();
-        home.reset();
-        fs::remove_all(dir);
-    }
-    fs::path Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return dir / name;
-    }
+    void TearDown() override { install.reset(); }
+    fs::path Write(const std::string& name, const std::string& bytes) { return install->Write(name, bytes); }
     // Renders with the extra arguments and reads the picture back.
     TBitmap Render(const fs::path& planFile, const std::vector<std::string>& extra, int expectedCode = 0) {
         const fs::path out = dir / ("render" + std::to_string(renders++) + ".bmp");
@@ -143,8 +129,7 @@ class PlannerCliRender : public ::testing::Test {
     fs::path dir;
     fs::path plan;
     int renders = 0;
-    std::unique_ptr<TScopedEnv> home;
-    std::unique_ptr<TScopedEnv> documents;
+    std::unique_ptr<TCliInstallation> install;
 };
 
 TEST_F(PlannerCliRender, PlanViewShowsTheTrackAcrossTheMiddleOfThePicture) {

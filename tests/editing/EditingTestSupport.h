@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "UBasicElements.h"
 #include "UElements.h"
@@ -111,24 +112,6 @@ class TScriptedMessageBoxes : public TMessageBoxHandler {
         return request.buttons == TMessageBoxButtons::Ok ? TMessageBoxAnswer::Ok : TMessageBoxAnswer::Yes;
     }
     std::vector<TMessageBoxRequest> shown;
-};
-
-// Collects what is logged while it lives.
-class TLogCapture {
-  public:
-    TLogCapture() {
-        AppLog.onAdd = [this](const std::string&) { lines.push_back(AppLog.Message(AppLog.Count() - 1)); };
-    }
-    ~TLogCapture() { AppLog.onAdd = nullptr; }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-    bool Contains(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 // Registers the element classes and serves the test catalogue to references;

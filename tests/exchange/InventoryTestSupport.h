@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "UBasicElements.h"
 #include "UElements.h"
 #include "UInventory.h"
@@ -97,20 +98,3 @@ class InventoryTest : public ::testing::Test {
     std::vector<std::unique_ptr<TElement>> catalogues;
 };
 
-// Collects what is logged while it lives.
-class TInventoryLog {
-  public:
-    TInventoryLog() {
-        AppLog.onAdd = [this](const std::string&) { lines.push_back(AppLog.Message(AppLog.Count() - 1)); };
-    }
-    ~TInventoryLog() { AppLog.onAdd = nullptr; }
-    TInventoryLog(const TInventoryLog&) = delete;
-    TInventoryLog& operator=(const TInventoryLog&) = delete;
-    bool Contains(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};

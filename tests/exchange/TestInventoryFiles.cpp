@@ -96,7 +96,7 @@ TEST(InventoryFile, AFileThatIsNoInventoryLeavesTheListAlone) {
 }
 
 TEST(InventoryFile, BadNumbersAreLoggedWithLineAndFieldAndTheRestIsRead) {
-    TInventoryLog log;
+    TLogCapture log;
     TInventory inventory;
     const std::string damaged = kHeader +
                                 "A\r\nG1\r\nzwei\r\n 1.50000000000000E+0000\r\n"         // lines 2-5
@@ -118,7 +118,7 @@ TEST(InventoryFile, BadNumbersAreLoggedWithLineAndFieldAndTheRestIsRead) {
 }
 
 TEST(InventoryFile, AnIncompleteLastEntryKeepsWhatItHas) {
-    TInventoryLog log;
+    TLogCapture log;
     TInventory inventory;
     ASSERT_EQ(ReadInventoryBytes(kHeader + "A\r\nG1\r\n2\r\n 1.0E+0000\r\nB\r\nG2\r\n5\r\n", inventory),
               TInventoryLoad::Loaded);

@@ -141,7 +141,7 @@ TEST_F(InventoryGridTest, ThumbnailDrawsTheKnownPieceInsideItsCell) {
 }
 
 TEST_F(InventoryGridTest, ThumbnailOfAnUnknownPieceStaysEmptyAndIsLoggedOncePerFill) {
-    TInventoryLog log;
+    TLogCapture log;
     Fill(Ref("0", "Gamma", "X9"));
     TRecordingCanvas canvas;
     grid.DrawThumbnail(canvas, 0, 78, 25);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "ScopedEnv.h"
 #include "ULoxelLog.h"
 
@@ -56,24 +57,3 @@ class TScratchFolder {
 };
 
 
-// Collects the messages added to AppLog while it lives.
-class TLogCapture {
-  public:
-    TLogCapture() {
-        AppLog.onAdd = [this](const std::string&) { messages.push_back(AppLog.Message(AppLog.Count() - 1)); };
-    }
-    ~TLogCapture() { AppLog.onAdd = nullptr; }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-
-    bool Contains(const std::string& part) const {
-        for (const std::string& m : messages) {
-            if (m.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<std::string> messages;
-};

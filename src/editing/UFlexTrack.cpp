@@ -169,7 +169,7 @@ std::unique_ptr<TElement> ConvertedSegment(const TElement* piece) {
         segment.reset(CreateElementWith("BezSeg", {}));
         for (int i = 0; i < kBezierPoints; ++i) {
             segment->AddSubElement(
-                CreateElementWith("Point", {{"pos", Vector3dToStr({i * len / (kBezierPoints - 1), 0, 0})}}));
+                CreateElementWith("P", {{"pos", Vector3dToStr({i * len / (kBezierPoints - 1), 0, 0})}}));
         }
     }
     if (straight != nullptr)
@@ -457,6 +457,19 @@ bool BendFlexReference(TElement* reference, int index, const TVector3d& planPos)
     return true;
 }
 
+namespace {
+
+// Links are made anew where the moved ends of a bent piece now lie.
+void ForgetLinks(TElement* reference) {
+    for (int i = 0; i < reference->GetNofSubElements(); ++i) {
+        TElement* con = reference->GetSubElement(i);
+        if (con->className == "Con")
+            con->SetAttribute("to", "");
+    }
+}
+
+}  // namespace
+
 bool TFlexTrack::MoveFlexEditPoint(TElement* reference, int index, const TVector3d& planPos) {
     if (FlexSegmentOf(reference) == nullptr)
         return false;
@@ -464,12 +477,31 @@ bool TFlexTrack::MoveFlexEditPoint(TElement* reference, int index, const TVector
     moved->EndUpdate();
     if (!BendFlexReference(moved.get(), index, planPos))
         return false;
-    // Links are made anew where the moved ends now lie.
-    for (int i = 0; i < moved->GetNofSubElements(); ++i) {
-        TElement* con = moved->GetSubElement(i);
-        if (con->className == "Con")
-            con->SetAttribute("to", "");
-    }
+    ForgetLinks(moved.get());
+    return ReplaceReference(reference, std::move(moved)) != nullptr;
+}
+
+bool TFlexTrack::SnapBezierFlexToConnector(TElement* reference, int index, const TVector3d& connectorPos,
+                                           const TVector3d& connectorOut) {
+    const TElement* segment = FlexSegmentOf(reference);
+    if (dynamic_cast<const TBezSeg*>(segment) == nullptr)
+        return false;
+    const int last = segment->GetNofEditPoints() - 1;
+    int handle = -1;
+    if (index == 1)
+        handle = 0;
+    else if (index == last - 1)
+        handle = last;
+    if (handle < 0 || last < 3)
+        return false;
+    std::unique_ptr<TElement> moved(reference->DeepCopy());
+    moved->EndUpdate();
+    const TVector3d handlePos =
+        Vec3Sub(connectorPos, Vec3Scale(Vec3Normalize(connectorOut), kBezierHandleLength));
+    if (!BendFlexReference(moved.get(), index, connectorPos) ||
+        !BendFlexReference(moved.get(), handle, handlePos))
+        return false;
+    ForgetLinks(moved.get());
     return ReplaceReference(reference, std::move(moved)) != nullptr;
 }
 

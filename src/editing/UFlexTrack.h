@@ -109,6 +109,16 @@ class TFlexTrack {
     // cannot be bent or the index is out of range.
     bool MoveFlexEditPoint(TElement* reference, int index, const TVector3d& planPos);
 
+    // A Bézier flex whose first or last curve point (edit point 1 or
+    // count - 2) was dropped on a free connector: that point takes the
+    // connector's position and the turning handle beyond it (edit point 0
+    // or count - 1) goes kBezierHandleLength into the neighbour, so the
+    // flex leaves the neighbour without a kink. False (plan unchanged) when
+    // the reference is not a Bézier flex or index is not such a point.
+    bool SnapBezierFlexToConnector(TElement* reference, int index, const TVector3d& connectorPos,
+                                   const TVector3d& connectorOut);
+    static constexpr double kBezierHandleLength = 100;
+
     // Lays the automatic flex between a and b: flex pieces of piece (in
     // module mod) when given, else plain track segments. The connection
     // tells what was laid or why nothing was.

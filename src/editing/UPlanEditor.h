@@ -499,6 +499,7 @@ class TPlanEditor {
     void FollowFlexDrag();
     void RestoreFlexDragOriginal();
     TElement* SelectedFlexReference() const;
+    std::optional<TPosDir> FreeConnectorNear(const TElement* movedPiece, int x, int y) const;
     std::vector<TElement*> SelectedReferencePoints() const;
 
     TMoveProcedure moveProcedure = TMoveProcedure::Hover;

@@ -148,8 +148,11 @@ void TPlanEditor::RestoreFlexDragOriginal() {
     flexDragOriginal.reset();
 }
 
-// The dragged point lands where the pointer was let go, or on a free
-// connector of another piece within the snap radius.
+// The dragged point lands where the pointer was let go. A straight's end
+// snaps to a free connector of another piece within the snap radius; a
+// Bézier flex snaps only through the point next to an end, which lays that
+// end on the connector and points the curve along it. Other points and arcs
+// follow the pointer.
 void TPlanEditor::FinishFlexDrag(int x, int y) {
     const int index = flexDragPoint;
     RestoreFlexDragOriginal();
@@ -160,21 +163,32 @@ void TPlanEditor::FinishFlexDrag(int x, int y) {
         Redraw();
         return;
     }
-    TVector3d target = ScreenToPlan(x, y);
-    if (!insertion->disableGravity) {
-        double bestDistance = TTrackInsertion::kSnapRadiusPixels;
-        for (const TPosDir& p : editor->GetConnectorPoints(true, nullptr, nullptr, false, false, false)) {
-            if (p.element == reference)
-                continue;
-            const TVector2d s = PlanToScreen(p.pos);
-            const double d = std::hypot(s.x - x, s.y - y);
-            if (d <= bestDistance) {
-                bestDistance = d;
-                target = p.pos;
-            }
-        }
-    }
-    TFlexTrack(*editor).MoveFlexEditPoint(reference, index, target);
+    const TElement* segment = FlexSegmentOf(reference);
+    const std::optional<TPosDir> snap =
+        insertion->disableGravity ? std::nullopt : FreeConnectorNear(reference, x, y);
+    TFlexTrack flex(*editor);
+    if (snap && dynamic_cast<const TLSeg*>(segment) != nullptr)
+        flex.MoveFlexEditPoint(reference, index, snap->pos);
+    else if (!snap || !flex.SnapBezierFlexToConnector(reference, index, snap->pos, snap->dir))
+        flex.MoveFlexEditPoint(reference, index, ScreenToPlan(x, y));
     ToLines();
     Redraw();
+}
+
+// The free connector of a piece other than movedPiece nearest to the
+// pointer within the snap radius, or none.
+std::optional<TPosDir> TPlanEditor::FreeConnectorNear(const TElement* movedPiece, int x, int y) const {
+    std::optional<TPosDir> best;
+    double bestDistance = TTrackInsertion::kSnapRadiusPixels;
+    for (const TPosDir& p : editor->GetConnectorPoints(true, nullptr, nullptr, false, false, false)) {
+        if (p.element == movedPiece)
+            continue;
+        const TVector2d s = PlanToScreen(p.pos);
+        const double d = std::hypot(s.x - x, s.y - y);
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = p;
+        }
+    }
+    return best;
 }

@@ -339,6 +339,57 @@ TEST_F(FlexTrack, ConvertingACurvedFlexGivesFiveBezierPoints) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(Near(points[i]->p, {125.0 * i, 0, 0}, 1e-9)) << i;
 }
 
+// The first curve point (edit point 1; 0 is the turning handle beyond it)
+// dropped on a straight's free end: the flex starts on that end and leaves it
+// along the straight, its second point where it was relative to the first;
+// a middle point or the handle has no such snap. One undo step gives the
+// bent piece back.
+TEST_F(FlexTrack, BezierPointNextToAnEndSnapsTheEndOntoAConnector) {
+    AdoptPieces(
+        "\t<RefExt name=\"1\" mod=\"Flex H0\" refname=\"B500\"/>\r"
+        "\t<RefExt name=\"2\" mod=\"Flex H0\" refname=\"G1\" pos=\"-300,0,200\" dir=\"1,0,0\"/>\r");
+    TFlexTrack flex(editor);
+    editor.Select(Child(editor, "1"));
+    TElement* converted = flex.ConvertToFlex(kMinRad);
+    ASSERT_NE(converted, nullptr);
+    const std::string bentBytes = PlanBytes(editor);
+    // The straight's end at (-112, 0, 200) points out along +x.
+    const TVector3d straightEnd{-112, 0, 200};
+    const TVector3d straightOut{1, 0, 0};
+
+    for (int notNextToAnEnd : {0, 2, 3, 4, 6})
+        EXPECT_FALSE(flex.SnapBezierFlexToConnector(converted, notNextToAnEnd, straightEnd, straightOut));
+    EXPECT_EQ(PlanBytes(editor), bentBytes);
+
+    ASSERT_TRUE(flex.SnapBezierFlexToConnector(converted, 1, straightEnd, straightOut));
+    const TElement* snapped = editor.GetSelection().front();
+    std::vector<TPosDir> flexEnds;
+    for (const TPosDir& p : editor.GetConnectorPoints(true, nullptr, nullptr, true, false, false))
+        if (p.element == snapped)
+            flexEnds.push_back(p);
+    ASSERT_EQ(flexEnds.size(), 2u);
+    EXPECT_TRUE(Near(flexEnds[0].pos, straightEnd, 1e-9));
+    EXPECT_TRUE(Near(flexEnds[0].dir, {-1, 0, 0}, 1e-9));   // facing the straight
+    EXPECT_TRUE(Near(flexEnds[1].pos, {500, 0, 0}, 1e-9));  // the other end stays
+    const auto* bezier = dynamic_cast<const TBezSeg*>(FlexSegmentOf(snapped));
+    ASSERT_NE(bezier, nullptr);
+    EXPECT_TRUE(Near(bezier->ControlPoints()[1]->p, {-112 + 125, 0, 200}, 1e-9));
+    EXPECT_TRUE(Near(bezier->ControlPoints()[2]->p, {250, 0, 0}, 1e-9));
+
+    editor.Undo();
+    EXPECT_EQ(PlanBytes(editor), bentBytes);
+
+    // The last curve point (edit point 5 of 7) onto the straight's other
+    // end, which points out along -x: the flex arrives heading +x.
+    converted = editor.base->GetSubElement(2);
+    ASSERT_TRUE(flex.SnapBezierFlexToConnector(converted, 5, {-300, 0, 200}, {-1, 0, 0}));
+    const auto* arriving = dynamic_cast<const TBezSeg*>(FlexSegmentOf(editor.GetSelection().front()));
+    ASSERT_NE(arriving, nullptr);
+    EXPECT_TRUE(Near(arriving->ControlPoints()[4]->p, {-300, 0, 200}, 1e-9));
+    EXPECT_TRUE(Near(arriving->ControlPoints()[3]->p, {-425, 0, 200}, 1e-9));
+    EXPECT_TRUE(Near(arriving->ControlPoints()[0]->p, {0, 0, 0}, 1e-9));
+}
+
 TEST_F(FlexTrack, OnlyFlexPiecesAreConverted) {
     AdoptPieces(PieceEndingAt("1", {{0, 0, 0}, {1, 0, 0}}));
     TFlexTrack flex(editor);

@@ -1,5 +1,6 @@
 #include "PlanEditorTestSupport.h"
 #include "UFlexTrack.h"
+#include "UStandardElements.h"
 
 // Automatic flex between two reference points through the plan logic, on
 // the shipped Tillig catalogue (its flex pieces are bendable).
@@ -76,4 +77,77 @@ TEST_F(PlanEditorFlex, TooTightForTheMinimalRadiusIsNotOffered) {
     plan.AutoFlexSelection();
     EXPECT_EQ(plan.Editor().base->GetNofSubElements(), 2);
     EXPECT_TRUE(host.flexItems.empty());
+}
+
+namespace {
+
+// A bent Bézier flex from (0,0,0) to (500,0,0) and, 300 mm to its left, a
+// bendable straight whose free end at (-112, 0, 200) points along +x.
+const std::string kBentFlexAndStraight =
+    "<Plan>\r"
+    "\t<RefExt modified=\"true\" minrad=\"360\" refname=\"85125\" mod=\"" +
+    kTillig +
+    "\" name=\"flex\">\r"
+    "\t\t<Rail>\r\t\t\t<Path name=\"p0\" a=\"c0\" b=\"c1\">\r"
+    "\t\t\t\t<BezSeg pos=\"0,0,0\" dir=\"1,0,0\" up=\"0,1,0\">\r"
+    "\t\t\t\t\t<P y=\"0\"/>\r\t\t\t\t\t<P pos=\"125,0,0\"/>\r\t\t\t\t\t<P pos=\"250,0,0\"/>\r"
+    "\t\t\t\t\t<P pos=\"375,0,0\"/>\r\t\t\t\t\t<P pos=\"500,0,0\"/>\r"
+    "\t\t\t\t</BezSeg>\r\t\t\t</Path>\r"
+    "\t\t\t<Connector name=\"c0\" pos=\"0,0,0\" dir=\"-1,0,0\"/>\r"
+    "\t\t\t<Connector name=\"c1\" pos=\"500,0,0\" dir=\"1,0,0\"/>\r"
+    "\t\t</Rail>\r\t</RefExt>\r"
+    "\t<RefExt modified=\"true\" minrad=\"360\" refname=\"85125\" mod=\"" +
+    kTillig +
+    "\" name=\"straight\""
+    " pos=\"-300,0,200\" dir=\"1,0,0\">\r"
+    "\t\t<Rail>\r\t\t\t<Path name=\"p0\" a=\"c0\" b=\"c1\">\r\t\t\t\t<LSeg len=\"188\"/>\r\t\t\t</Path>\r"
+    "\t\t\t<Connector name=\"c0\" pos=\"0,0,0\" dir=\"-1,0,0\"/>\r"
+    "\t\t\t<Connector name=\"c1\" pos=\"188,0,0\" dir=\"1,0,0\"/>\r"
+    "\t\t</Rail>\r\t</RefExt>\r"
+    "\t<PlanProperties name=\"PlanProperties\"/>\r\t<Layers name=\"Layers\"/>\r"
+    "</Plan>\r";
+
+}  // namespace
+
+class PlanEditorBezierFlex : public PlanEditorTest {
+  protected:
+    void SetUp() override {
+        PlanEditorTest::SetUp();
+        Adopt(kBentFlexAndStraight);
+        plan.ShowAll();
+        plan.Editor().ClearSelection();
+        plan.Editor().Select(Named("flex"));
+    }
+    // Drags the plan point from to a few pixels beside the plan point to.
+    void Drag(const TVector3d& from, const TVector3d& to) {
+        const TVector2d a = plan.PlanToScreen(from);
+        const TVector2d b = plan.PlanToScreen(to);
+        plan.MouseDown(TPlanMouseButton::Left, {}, static_cast<int>(a.x), static_cast<int>(a.y));
+        plan.MouseMove({}, static_cast<int>(b.x) + 3, static_cast<int>(b.y) + 3);
+        plan.MouseUp(TPlanMouseButton::Left, {}, static_cast<int>(b.x) + 3, static_cast<int>(b.y) + 3);
+    }
+    const TBezSeg* Bezier() const {
+        return dynamic_cast<const TBezSeg*>(FlexSegmentOf(plan.Editor().GetSelection().front()));
+    }
+};
+
+// The curve's first point dropped near the straight's end lands on it and
+// the flex leaves the straight in line; the drag is one undo step.
+TEST_F(PlanEditorBezierFlex, FirstCurvePointSnapsOntoANearbyFreeEnd) {
+    const std::string before = PlanBytes(plan.Editor());
+    Drag({0, 0, 0}, {-112, 0, 200});
+    ASSERT_NE(Bezier(), nullptr);
+    EXPECT_LT(Vec3Dist(Bezier()->ControlPoints()[0]->p, {-112, 0, 200}), 1e-9);
+    EXPECT_LT(Vec3Dist(Bezier()->ControlPoints()[1]->p, {13, 0, 200}), 1e-9);
+    plan.Undo();
+    EXPECT_EQ(PlanBytes(plan.Editor()), before);
+}
+
+// A middle point follows the pointer and does not snap.
+TEST_F(PlanEditorBezierFlex, MiddlePointFollowsThePointer) {
+    Drag({250, 0, 0}, {-112, 0, 200});
+    ASSERT_NE(Bezier(), nullptr);
+    const TVector3d dropped = Bezier()->ControlPoints()[2]->p;
+    EXPECT_GT(Vec3Dist(dropped, {-112, 0, 200}), 0.5);
+    EXPECT_LT(Vec3Dist(dropped, {-112, 0, 200}), 0.2 * Vec3Dist({250, 0, 0}, {-112, 0, 200}));
 }

@@ -157,11 +157,16 @@ std::string RouteName(const TTrackRoute& route) {
     return route.name.empty() ? "(unnamed)" : route.name;
 }
 
+struct TTolerance {
+    double position = kPositionTolerance;
+    double heading = kHeadingTolerance;
+};
+
 void CheckEndMeets(const TTrackRoute& route, const TTrackEnd& end, int index, const TTablePoint& p,
-                   double travel, bool atStart) {
+                   double travel, bool atStart, const TTolerance& tolerance) {
     const double gap = Distance(p, end.pos);
     const char* where = atStart ? "start" : "end";
-    if (gap > kPositionTolerance) {
+    if (gap > tolerance.position) {
         throw EPieceData("route " + RouteName(route) + " does not " + where + " at end " +
                          std::to_string(index) + " (" + FormatMm(gap) + " mm away)");
     }
@@ -169,26 +174,29 @@ void CheckEndMeets(const TTrackRoute& route, const TTrackEnd& end, int index, co
     // first end's outward heading.
     const double expected = atStart ? end.heading + 180 : end.heading;
     const double off = std::fabs(HeadingDifference(travel, expected));
-    if (off > kHeadingTolerance) {
+    if (off > tolerance.heading) {
         throw EPieceData("route " + RouteName(route) + " meets end " + std::to_string(index) +
                          " at an angle of " + FormatMm(off) + "°");
     }
 }
 
-void CheckRoute(const TTrackRoute& route, const std::vector<TTrackEnd>& ends) {
+void CheckRoute(const TTrackRoute& route, const std::vector<TTrackEnd>& ends,
+                const TTolerance& tolerance = {}) {
     const std::vector<TTrackSegment>& segs = route.segments;
+    if (segs.empty())
+        throw EPieceData("route " + RouteName(route) + " has no segment");
     for (std::size_t i = 1; i < segs.size(); ++i) {
         const double gap = Distance(segs[i - 1].EndPoint(), segs[i].StartPoint());
-        if (gap > kPositionTolerance) {
+        if (gap > tolerance.position) {
             throw EPieceData("route " + RouteName(route) + " has a gap of " + FormatMm(gap) +
                              " mm after segment " + std::to_string(i));
         }
     }
     CheckEndMeets(route, ends[static_cast<std::size_t>(route.first)], route.first, segs.front().StartPoint(),
-                  segs.front().StartHeading(), true);
+                  segs.front().StartHeading(), true, tolerance);
     if (route.last) {
         CheckEndMeets(route, ends[static_cast<std::size_t>(*route.last)], *route.last, segs.back().EndPoint(),
-                      segs.back().EndHeading(), false);
+                      segs.back().EndHeading(), false, tolerance);
     }
 }
 
@@ -389,4 +397,19 @@ bool ReadTrackSystem(const std::string& fileName, TTrackSystem& system, std::str
         return false;
     }
     return true;
+}
+
+std::optional<std::string> RouteProblem(const TTrackPiece& piece, double positionTolerance,
+                                        double headingTolerance) {
+    try {
+        for (const TTrackRoute& route : piece.routes) {
+            if (route.first < 0 || route.first >= static_cast<int>(piece.ends.size()) ||
+                (route.last && (*route.last < 0 || *route.last >= static_cast<int>(piece.ends.size()))))
+                throw EPieceData("route " + RouteName(route) + " names an end that does not exist");
+            CheckRoute(route, piece.ends, {positionTolerance, headingTolerance});
+        }
+    } catch (const EPieceData& e) {
+        return e.what();
+    }
+    return std::nullopt;
 }

@@ -81,6 +81,12 @@ struct TTrackSystem {
 bool ReadTrackSystem(const std::string& fileName, TTrackSystem& system, std::string& error,
                      std::vector<std::string>& notes);
 
+// Why a piece's routes do not run from their first end to their last one
+// (a gap, an end missed by more than positionTolerance mm, met at an angle
+// of more than headingTolerance degrees); nothing when they all do.
+std::optional<std::string> RouteProblem(const TTrackPiece& piece, double positionTolerance,
+                                        double headingTolerance);
+
 // Joins consecutive straight segments that continue in one line, so that a
 // straight route drawn in several parts becomes one straight segment.
 void MergeCollinearStraights(TTrackRoute& route);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "UAutoFlexCommand.h"
+#include "UGradientCommand.h"
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
@@ -201,6 +202,7 @@ const std::vector<TCliCommand>& Commands() {
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
+        {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
     };
     return commands;
 }

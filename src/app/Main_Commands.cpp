@@ -153,6 +153,7 @@ void THauptfenster::ConnectCommands() {
     connect(actPaste, &QAction::triggered, this, paste);
     connect(btnPaste, &QToolButton::clicked, this, paste);
     connect(actDelete, &QAction::triggered, this, remove);
+    connect(actColor, &QAction::triggered, this, [this] { ForActivePlan([](TPlanEditForm& f) { f.ChangeColor(); }); });
     connect(btnDelete, &QToolButton::clicked, this, remove);
 
     for (int view = 0; view < 4; ++view) {

@@ -206,7 +206,6 @@ void THauptfenster::BuildEditMenus() {
     menuEdit->addAction(actSelectionToClipboard);
     menuEdit->addAction(actColor);
     MarkNotBuilt(actSelectionToClipboard);
-    MarkNotBuilt(actColor);
 
     menuInsert = menuBar()->addMenu(QStringLiteral("Ein&fügen"));
     menuInsert->setObjectName(QStringLiteral("InsertMenu"));

@@ -8,6 +8,7 @@
 
 #include "UAutoFlexCommand.h"
 #include "UImportXtpCommand.h"
+#include "UGradientCommand.h"
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
@@ -203,6 +204,7 @@ const std::vector<TCliCommand>& Commands() {
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
         {"import-xtp", kImportXtpUsage, kImportXtpSummary, 1, 3, RunImportXtp},
+        {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
     };
     return commands;
 }

@@ -65,6 +65,10 @@ class TInsertEntry : public TLogEntry {
   public:
     std::unique_ptr<TElement> elements;
     bool bytag = false;
+    // The joining tolerances in force when the insertion was made; a replay
+    // joins with them, so that redo joins exactly what the edit joined.
+    double distTol = 0;
+    double angTol = 0;
 };
 
 // ------------------------------------------------------------------ connector points

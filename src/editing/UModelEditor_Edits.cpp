@@ -211,6 +211,8 @@ void TModelEditor::InsertElements(const TMatrix4x4& trans, TElement* container, 
         auto entry = std::make_unique<TInsertEntry>();
         entry->elements.reset(container->DeepCopy());
         entry->bytag = bytag;
+        entry->distTol = distTol;
+        entry->angTol = angTol;
         AddLogEntry(std::move(entry));
     }
     std::vector<TPosDir> planPoints = GetConnectorPoints(true, nullptr, nullptr, false, false, false);

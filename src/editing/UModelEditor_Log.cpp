@@ -317,7 +317,15 @@ void TModelEditor::Replay(const TLogEntry* entry) {
     } else if (const auto* insertion = dynamic_cast<const TInsertEntry*>(entry)) {
         ClearSelection();
         std::unique_ptr<TElement> copy(insertion->elements->DeepCopy());
+        const double keptDistTol = distTol;
+        const double keptAngTol = angTol;
+        if (insertion->distTol > 0 && insertion->angTol > 0) {
+            distTol = insertion->distTol;
+            angTol = insertion->angTol;
+        }
         InsertElements(IdentityMatrix, copy.get(), insertion->bytag);
+        distTol = keptDistTol;
+        angTol = keptAngTol;
     } else if (const auto* change = dynamic_cast<const TAttributeChangeEntry*>(entry)) {
         SelectRecordedNames(change->selection);
         TElement* single = nullptr;

@@ -123,6 +123,7 @@ void TPlanEditor::Changed() {
 // ------------------------------------------------------------------ files
 
 void TPlanEditor::NewPlan() {
+    EndElementEdit(true);
     if (IsInserting()) {
         CancelInsertion();
     }
@@ -176,6 +177,7 @@ double TPlanEditor::FitZoom(const TAABB& box) const {
 }
 
 bool TPlanEditor::Load(const std::string& fileName) {
+    EndElementEdit(false);
     if (IsInserting()) {
         CancelInsertion();
     }
@@ -228,6 +230,7 @@ void TPlanEditor::WarnAboutMissingModules() const {
 }
 
 bool TPlanEditor::Save(bool saveAs) {
+    EndElementEdit(false);
     if (IsInserting()) {
         CancelInsertion();
     }
@@ -305,6 +308,7 @@ void TPlanEditor::CutSelection() {
         CancelInsertion();
         return;
     }
+    EndElementEdit(true);
     editor->Cut();
     ToLines();
     Redraw();
@@ -318,6 +322,7 @@ void TPlanEditor::DeleteSelection() {
         CancelInsertion();
         return;
     }
+    EndElementEdit(true);
     editor->DeleteAndMoveOn();
     ToLines();
     Redraw();
@@ -338,6 +343,7 @@ void TPlanEditor::Undo() {
     if (IsInserting()) {
         CancelInsertion();
     }
+    EndElementEdit(false);
     editMode = 0;
     editor->Undo();
     ToLines();
@@ -349,6 +355,7 @@ void TPlanEditor::Redo() {
     if (IsInserting()) {
         CancelInsertion();
     }
+    EndElementEdit(false);
     editMode = 0;
     editor->Redo();
     ToLines();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 
 #include "UCanvas.h"
 #include "UDefaultI3d.h"
+#include "UElementOperations.h"
+#include "UMovablePoints.h"
 #include "UModelEditor.h"
 #include "URaster.h"
 #include "UTrackInsertion.h"
@@ -18,6 +21,7 @@
 
 // A placed catalogue piece (element library).
 class TRefExt;
+class TGradientChain;
 
 // The plan window's behaviour without the window: view mapping, zoom, pan,
 // overview, picking, the pointer and keyboard gestures, piece choosing, the
@@ -145,6 +149,12 @@ class TPlanEditorHost {
     // Lets the user choose one of the flex pieces listed for the automatic
     // flex; the index chosen, -1 when cancelled.
     virtual int ChooseFlexPiece(const std::vector<std::string>& items) { return items.empty() ? -1 : 0; }
+    // The position window's three position fields show position and are
+    // enabled, or are disabled (nothing geometric is being edited).
+    virtual void ShowEditedPosition(const TVector3d& position, bool enabled) {
+        (void)position;
+        (void)enabled;
+    }
 };
 
 // ------------------------------------------------------------------ editor
@@ -299,6 +309,51 @@ class TPlanEditor {
     // of pixel (x, y), -1 for none.
     int FlexPointAt(int x, int y) const;
     bool IsDraggingFlexPoint() const { return flexDragPoint >= 0; }
+
+    // ---- Element operations (UPlanEditor_Operations.cpp): one undo step
+    // each, ending a running element edit first ----
+    TElementOperations Operations() { return TElementOperations(*editor); }
+    bool CanGroup() const;
+    void GroupSelection();
+    bool CanUngroup() const;
+    void UngroupSelection();
+    void MirrorSelection(bool atX);
+    bool CanScaleSelection() const;
+    // False (nothing changed) for a factor that is not a positive number.
+    bool ScaleSelection(double scaleFactor);
+    void SetPositionOfSelection(const TVector3d& position);
+    void MoveSelection(const TVector3d& delta);
+    void SetLayerOfSelection(int layer);
+    // The layer table changed (not an undo step): the scene takes its modes.
+    void LayersChanged();
+    void SetColorOfSelection(std::uint32_t color);
+    TRailDisplay RailDisplayDefaults() const;
+    // With asDefault the values also become the defaults of new pieces and
+    // are stored in the settings.
+    void SetRailDisplayOfSelection(const TRailDisplay& display, bool asDefault);
+    void SetRailNamesOfSelection(const TRailNames& names);
+    void ResetNamePositions();
+    // The selected pieces as an ordered chain; the code of LinearSortElements.
+    int ChainOfSelection(std::vector<TElement*>& chain) const;
+    bool CanMakeGradient() const;
+    // Puts the chain's pieces into the plan in place of the originals.
+    void ApplyGradient(TGradientChain& chain);
+
+    // ---- Edit points (UPlanEditor_EditPoints.cpp) ----
+    // Shows the handles of e (with label, the name label of a placed piece).
+    void BeginElementEdit(TElement* e, bool label);
+    // Commits a changed element as one undo step, or with discard forgets
+    // the change; the handles go away.
+    void EndElementEdit(bool discard);
+    // The pointer at pixel (X, Y) drags the handle grabbed at the press.
+    void DragEditPoint(int X, int Y);
+    void ReplaceElement(TElement* old, std::unique_ptr<TElement> replacement);
+    TElement* EditedElement() const { return editedElement; }
+    const TMovablePoints& EditPoints() const { return movablePoints; }
+    bool ElementChanged() const { return singleElementChanged; }
+    // The position window's "Anwenden" buttons.
+    void ApplyPositionFields(const TVector3d& position);
+    void ApplyDeltaFields(const TVector3d& delta);
 
     // ---- Pieces ----
     // Hangs a new reference to the current piece at the selection or mouse.
@@ -501,6 +556,22 @@ class TPlanEditor {
     TElement* SelectedFlexReference() const;
     std::optional<TPosDir> FreeConnectorNear(const TElement* movedPiece, int x, int y) const;
     std::vector<TElement*> SelectedReferencePoints() const;
+
+    // Edit points.
+    bool StartEditPointDrag(int x, int y);
+    void FinishEditPointDrag();
+    void RefreshEditPoints();
+    void ShowEditedElementPosition();
+    // After a command: the handles of a single selected element, else none.
+    void EditSelectionAfterChange();
+    TElement* editedElement = nullptr;
+    TMovablePoints movablePoints;
+    int selectedMP = -1;
+    int mpdx = 0;
+    int mpdy = 0;
+    bool singleElementChanged = false;
+    bool positioningRailText = false;
+    std::vector<TPosDir> oldPositions;
 
     TMoveProcedure moveProcedure = TMoveProcedure::Hover;
     // The edit point of the bendable piece being dragged, -1 for none.

@@ -145,6 +145,10 @@ void TPlanEditor::MouseDown(TPlanMouseButton button, TPlanShiftState shiftState,
 }
 
 void TPlanEditor::LeftDown2d(TPlanShiftState shiftState, int x, int y) {
+    if (!shiftState.shift && !shiftState.ctrl && StartEditPointDrag(x, y)) {
+        RepaintLater(0);
+        return;
+    }
     TElement* hit = PickElement(x, y);
     // An end of a bendable piece may lie just beyond the piece's outline.
     if (hit == nullptr && !shiftState.shift && !shiftState.ctrl && StartFlexDrag(x, y)) {
@@ -196,6 +200,7 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
     }
     if (preDrag && visualMode == 0 && std::hypot(x - downX, y - downY) > kDragThreshold) {
         preDrag = false;
+        EndElementEdit(false);
         if (insertion->StartDragSelection(shiftState.alt, ScreenToPlan(downX, downY))) {
             dragInsertion = true;
             editMode = 3;
@@ -203,6 +208,10 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
             ToLines();
             Redraw();
         }
+        return;
+    }
+    if (editMode == 2) {
+        DragEditPoint(x, y);
         return;
     }
     if (IsDraggingFlexPoint()) {
@@ -283,6 +292,9 @@ void TPlanEditor::MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, i
     if (IsDraggingFlexPoint() && button == TPlanMouseButton::Left) {
         FinishFlexDrag(x, y);
     }
+    if (editMode == 2) {
+        FinishEditPointDrag();
+    }
     if (editMode == 1) {
         const TVector3d a = ScreenToPlan(downX, downY);
         const TVector3d b = ScreenToPlan(x, y);
@@ -299,6 +311,9 @@ void TPlanEditor::MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, i
     editMode = 0;
     preDrag = false;
     hasFocusRect = false;
+    if (button == TPlanMouseButton::Left && visualMode == 0) {
+        EditSelectionAfterChange();
+    }
     RepaintLater(0);
 }
 

@@ -288,6 +288,7 @@ void TPlanEditor::SyncInsertionState() {
 }
 
 void TPlanEditor::FollowingElement() {
+    EndElementEdit(false);
     SyncInsertionState();
     const bool accepted = IsInserting();
     if (accepted) {
@@ -307,6 +308,7 @@ void TPlanEditor::SetThisElement(std::unique_ptr<TElement> container) {
     if (!container) {
         return;
     }
+    EndElementEdit(false);
     if (IsInserting()) {
         CancelInsertion();
     }

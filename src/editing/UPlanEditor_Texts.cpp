@@ -150,6 +150,7 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
     for (const auto& r : SelectionRectangles()) {
         canvas.Rectangle(r[0], r[1], r[2], r[3]);
     }
+    movablePoints.Draw(canvas, [this](const TVector3d& p) { return PlanToScreen(p); });
     const auto now = clock();
     bool drawTexts = false;
     switch (textDelayMode) {

@@ -91,6 +91,8 @@ class TPlanEditForm : public QWidget {
     void PasteClipboard();
     void Undo();
     void Redo();
+    // The colour of the selected elements, chosen in a colour dialog.
+    void ChangeColor();
     bool CanUndo() const;
     bool CanRedo() const;
 

@@ -92,6 +92,20 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) override;
     std::optional<std::string> AskSaveFileName(const std::string& proposedName) override;
     int ChooseFlexPiece(const std::vector<std::string>& items) override;
+    void ShowEditedPosition(const TVector3d& position, bool enabled) override;
+    void LayerConfiguration() override;
+
+    // ---- Element operations (UPlanEditForm_Operations.cpp) ----
+    void BuildOperationItems();
+    void UpdateOperationItems();
+    QAction* OperationItem(const char* name) const;
+    void ChangeColor();
+    void AssignLayer();
+    void RailView();
+    void RailNames();
+    void ScaleSelection();
+    void GradientDialog();
+    void EditSelectedElement();
 
     TPlanEditForm& form;
     TPlanEditShared shared;

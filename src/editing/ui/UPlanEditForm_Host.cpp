@@ -38,16 +38,6 @@ struct TMenuItem {
 };
 
 constexpr TMenuItem kLaterItems[] = {
-    {"WireColorItem", "Draht &Farbe..."},
-    {"LayerItem", "&Layer..."},
-    {"GroupItem", "&Gruppieren"},
-    {"UngroupItem", "Gruppierung &Aufheben"},
-    {"RailViewItem", "&Schienendarstellung ..."},
-    {"RailNamesItem", "Schienen &Namen ..."},
-    {"ResetNamePosItem", "Namen Position &zurücksetzen"},
-    {"HelixItem", "&Wendel / Steigung ..."},
-    {"EditItem", "Bearbeiten..."},
-    {"ScaleItem", "&Skalieren ..."},
     {"ToRepositoryItem", "Zu &Objektablage hinzufügen ..."},
 };
 
@@ -75,6 +65,7 @@ void TPlanEditForm::TParts::BuildContextMenu() {
     addCommand("ToFlexItem", QStringLiteral("In &Flexgleis umwandeln"),
                [this] { logic.ConvertSelectionToFlex(); });
     addCommand("AutoFlexItem", QStringLiteral("Auto Flex"), [this] { logic.AutoFlexSelection(); });
+    BuildOperationItems();
     for (const TMenuItem& item : kLaterItems) {
         QAction* action = contextMenu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
@@ -97,6 +88,7 @@ void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
     if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("AutoFlexItem"))) {
         action->setEnabled(logic.CanAutoFlexSelection());
     }
+    UpdateOperationItems();
     contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
 }
 
@@ -272,11 +264,9 @@ void TPlanEditForm::TParts::InstallToolWindowCallbacks() {
         }
     }
     if (shared.positionInfo != nullptr) {
-        // Moving the selection by the position window belongs to the element
-        // operations, which are not built yet: nothing is installed, so the
-        // window's buttons do nothing rather than pretend.
-        shared.positionInfo->reposition = nullptr;
-        shared.positionInfo->deltaMove = nullptr;
+        shared.positionInfo->reposition = [this](const TVector3d& p) { logic.ApplyPositionFields(p); };
+        shared.positionInfo->deltaMove = [this](const TVector3d& d) { logic.ApplyDeltaFields(d); };
+        shared.positionInfo->RefreshApplyButtons();
     }
 }
 

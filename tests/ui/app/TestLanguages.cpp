@@ -34,6 +34,12 @@
 #include "Main.h"
 #include "UApplication.h"
 #include "UElementListe.h"
+#include "ULayerConfigDlg.h"
+#include "ULayerDlg.h"
+#include "URailNamesDlg.h"
+#include "URailViewDlg.h"
+#include "UScaleDlg.h"
+#include "USteigungDLG.h"
 #include "UErrorDlg.h"
 #include "UInternetOptionsDlg.h"
 #include "UModuleSelectDLG.h"
@@ -112,6 +118,14 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TErrorDlg>());
         dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
         dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+        // The plan window's dialogs of the element operations.
+        const std::vector<TLayerLine> layers(2);
+        dialogs.push_back(std::make_unique<TLayerDlg>(layers, 0));
+        dialogs.push_back(std::make_unique<TLayerConfigDlg>(layers, [](int, const std::string&, int) {}));
+        dialogs.push_back(std::make_unique<TRailViewDlg>(TRailDisplay{}, TRailDisplay{}));
+        dialogs.push_back(std::make_unique<TRailNamesDlg>(TRailNames{}));
+        dialogs.push_back(std::make_unique<TScaleDlg>(std::vector<std::string>{"1:87 HO"}, "1:87 HO"));
+        dialogs.push_back(std::make_unique<TSteigungDLG>(std::vector<TElement*>{}));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());

@@ -1,0 +1,387 @@
+#include "UGradient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "UBasicElements.h"
+#include "UElementOperations.h"
+#include "ULoxelLog.h"
+#include "UTransAssi.h"
+
+namespace {
+
+const TVector3d kUp{0, 1, 0};
+// Rounding of the stored directions must not keep an end from joining again.
+constexpr double kExtraJoinAngle = 1e-6;
+
+bool IsReference(const TElement* e) {
+    return dynamic_cast<const TRefExt*>(e) != nullptr;
+}
+
+// The names of the catalogue connectors of a piece, in catalogue order.
+std::vector<std::string> ConnectorNames(const TElement* reference) {
+    std::vector<std::string> names;
+    const TElement* piece = GetRailDefinition(reference);
+    if (piece == nullptr) {
+        return names;
+    }
+    for (int i = 0; i < piece->GetNofSubElements(); ++i) {
+        if (piece->GetSubElement(i)->className == "Connector") {
+            names.push_back(piece->GetSubElement(i)->name);
+        }
+    }
+    return names;
+}
+
+// The names of the pieces a reference is joined to, per connector name.
+std::vector<std::pair<std::string, std::string>> Links(const TElement* reference) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 0; i < reference->GetNofSubElements(); ++i) {
+        const TElement* con = reference->GetSubElement(i);
+        const std::string to = con->GetAttributeValue("to");
+        if (con->className == "Con" && !to.empty()) {
+            links.emplace_back(con->name, to);
+        }
+    }
+    return links;
+}
+
+std::string ConnectorLinkedTo(const TElement* reference, const std::string& neighbour) {
+    for (const auto& [connector, to] : Links(reference)) {
+        if (to == neighbour) {
+            return connector;
+        }
+    }
+    return {};
+}
+
+// The first catalogue connector of the piece other than the one named.
+std::string OtherConnector(const TElement* reference, const std::string& taken) {
+    for (const std::string& n : ConnectorNames(reference)) {
+        if (n != taken) {
+            return n;
+        }
+    }
+    return {};
+}
+
+TVector3d VectorAttribute(const TElement* e, const std::string& aName, const TVector3d& def) {
+    return e->HasAttribute(aName) ? StrToVector3d(e->GetAttributeValue(aName)) : def;
+}
+
+// The rotation by angle about the horizontal axis square to heading that
+// lifts heading when angle is positive.
+TMatrix4x4 PitchRotation(const TVector3d& heading, double angle) {
+    const TVector3d axis = Vec3Normalize(Vec3Cross(heading, kUp));
+    TMatrix4x4 r = AxisRotationMatrix(axis, angle);
+    const TVector3d lifted = TransformDirection(r, heading);
+    if ((angle > 0) != (lifted.y > 0)) {
+        r = AxisRotationMatrix(axis, -angle);
+    }
+    return r;
+}
+
+}  // namespace
+
+TChainConnector ConnectorOfPiece(const TElement* reference, const std::string& connectorName) {
+    TChainConnector c;
+    const auto* placed = dynamic_cast<const TRefExt*>(reference);
+    const TElement* piece = GetRailDefinition(reference);
+    if (placed == nullptr || piece == nullptr || connectorName.empty()) {
+        return c;
+    }
+    for (int i = 0; i < piece->GetNofSubElements(); ++i) {
+        const TElement* connector = piece->GetSubElement(i);
+        if (connector->className == "Connector" && connector->name == connectorName) {
+            c.found = true;
+            c.pos = TransformPoint(placed->trans, VectorAttribute(connector, "pos", {0, 0, 0}));
+            c.dir = TransformDirection(placed->trans, VectorAttribute(connector, "dir", {1, 0, 0}));
+            c.up = TransformDirection(placed->trans, VectorAttribute(connector, "up", kUp));
+            return c;
+        }
+    }
+    return c;
+}
+
+// ------------------------------------------------------------------ ordering
+
+int LinearSortElements(const std::vector<TElement*>& selection, const TElement* plan,
+                       std::vector<TElement*>& chain) {
+    chain.clear();
+    std::vector<TElement*> references;
+    std::unordered_map<std::string, TElement*> byName;
+    for (TElement* e : selection) {
+        if (IsReference(e)) {
+            references.push_back(e);
+            byName.emplace(e->name, e);
+        }
+    }
+    if (references.empty()) {
+        return kChainEmpty;
+    }
+    // Links to selected pieces only, each neighbour once.
+    std::unordered_map<const TElement*, std::vector<TElement*>> neighbours;
+    for (TElement* e : references) {
+        std::vector<TElement*>& list = neighbours[e];
+        for (const auto& link : Links(e)) {
+            auto it = byName.find(link.second);
+            if (it != byName.end() && it->second != e &&
+                std::find(list.begin(), list.end(), it->second) == list.end()) {
+                list.push_back(it->second);
+            }
+        }
+    }
+    TElement* firstEnd = nullptr;
+    int ends = 0;
+    for (TElement* e : references) {
+        const std::size_t n = neighbours[e].size();
+        if (n > 2) {
+            return kChainBranch;
+        }
+        if (n <= 1) {
+            ++ends;
+            if (firstEnd == nullptr) {
+                firstEnd = e;
+            }
+        }
+    }
+    if (ends > 2) {
+        return kChainBranch;
+    }
+    if (firstEnd == nullptr) {
+        AppLog.Add("LinearSortElements --> internal error no end a");
+        return kChainRing;
+    }
+    std::unordered_set<const TElement*> visited;
+    TElement* current = firstEnd;
+    while (current != nullptr) {
+        chain.push_back(current);
+        visited.insert(current);
+        TElement* next = nullptr;
+        for (TElement* n : neighbours[current]) {
+            if (visited.count(n) == 0) {
+                next = n;
+                break;
+            }
+        }
+        current = next;
+    }
+    if (chain.size() != references.size()) {
+        chain.clear();
+        return kChainBroken;
+    }
+    (void)plan;
+    return kChainOk;
+}
+
+std::string ChainRefusalText(int code) {
+    switch (code) {
+        case kChainBranch:
+            return TranslateDef("[ChainBranch]",
+                                "Die gewählten Schienen verzweigen sich: wählen Sie eine einfache Kette.");
+        case kChainRing:
+            return TranslateDef("[ChainRing]", "Die gewählten Schienen bilden einen geschlossenen Ring.");
+        case kChainBroken:
+            return TranslateDef("[ChainBroken]", "Die gewählten Schienen sind nicht lückenlos verbunden.");
+        case kChainEmpty:
+            return TranslateDef("[ChainEmpty]", "Es sind keine Schienen gewählt.");
+        default:
+            return {};
+    }
+}
+
+// ------------------------------------------------------------------ chain
+
+TGradientChain::TGradientChain(const std::vector<TElement*>& orderedPieces) : originals(orderedPieces) {
+    const std::size_t n = orderedPieces.size();
+    startNames.resize(n);
+    endNames.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TElement* e = orderedPieces[i];
+        if (i > 0) {
+            startNames[i] = ConnectorLinkedTo(e, orderedPieces[i - 1]->name);
+        }
+        if (i + 1 < n) {
+            endNames[i] = ConnectorLinkedTo(e, orderedPieces[i + 1]->name);
+        }
+        if (i == 0) {
+            startNames[i] = OtherConnector(e, endNames[i]);
+        }
+        if (i + 1 == n) {
+            endNames[i] = OtherConnector(e, startNames[i]);
+        }
+        std::unique_ptr<TElement> copy(e->DeepCopy());
+        copy->EndUpdate();
+        pieces.push_back(std::move(copy));
+    }
+}
+
+TGradientChain::~TGradientChain() = default;
+
+TChainConnector TGradientChain::StartOf(int i) const {
+    return ConnectorOfPiece(pieces[static_cast<std::size_t>(i)].get(),
+                            startNames[static_cast<std::size_t>(i)]);
+}
+
+TChainConnector TGradientChain::EndOf(int i) const {
+    return ConnectorOfPiece(pieces[static_cast<std::size_t>(i)].get(), endNames[static_cast<std::size_t>(i)]);
+}
+
+TChainConnector TGradientChain::Joint(int k) const {
+    if (Count() == 0 || k < 0 || k > Count()) {
+        return {};
+    }
+    return k == 0 ? StartOf(0) : EndOf(k - 1);
+}
+
+double TGradientChain::PieceLength(int i) const {
+    const TChainConnector s = StartOf(i);
+    const TChainConnector e = EndOf(i);
+    if (!s.found || !e.found) {
+        return 1;
+    }
+    const double a = std::fabs(Vec3Dot(Vec3Sub(e.pos, s.pos), Vec3Neg(Vec3Normalize(s.dir))));
+    const double b = std::fabs(Vec3Dot(Vec3Sub(s.pos, e.pos), Vec3Neg(Vec3Normalize(e.dir))));
+    return std::min(a, b);
+}
+
+double TGradientChain::ChainLength() const {
+    double sum = 0;
+    for (int i = 0; i < Count(); ++i) {
+        sum += PieceLength(i);
+    }
+    return sum;
+}
+
+double TGradientChain::GradientPerMille() const {
+    const double length = ChainLength();
+    return length > 0 ? (JointHeight(Count()) - JointHeight(0)) / length * 1000 : 0;
+}
+
+double TGradientChain::MinJointHeight(int k) const {
+    return k <= 0 ? -1e9 : StartOf(k - 1).pos.y - PieceLength(k - 1);
+}
+
+double TGradientChain::MaxJointHeight(int k) const {
+    return k <= 0 ? 1e9 : StartOf(k - 1).pos.y + PieceLength(k - 1);
+}
+
+void TGradientChain::MoveFrom(int first, const TVector3d& delta) {
+    if (Vec3LengthSq(delta) == 0) {
+        return;
+    }
+    const TMatrix4x4 move = TranslationMatrix(delta);
+    for (int i = first; i < Count(); ++i) {
+        pieces[static_cast<std::size_t>(i)]->ApplyTransform(move);
+    }
+}
+
+void TGradientChain::SetJointHeight(int k, double h) {
+    if (Count() == 0 || k < 0 || k > Count() || !std::isfinite(h)) {
+        return;
+    }
+    if (k == 0) {
+        MoveFrom(0, {0, h - JointHeight(0), 0});
+        return;
+    }
+    const int i = k - 1;
+    const TChainConnector s = StartOf(i);
+    const TChainConnector before = EndOf(i);
+    if (!s.found || !before.found) {
+        return;
+    }
+    const double length = PieceLength(i);
+    const double rise = std::clamp(h, s.pos.y - length, s.pos.y + length) - s.pos.y;
+    const double runSq = length * length - rise * rise;
+    const double wanted = std::atan2(rise, runSq > 0 ? std::sqrt(runSq) : 0.0);
+    const TVector3d into = Vec3Neg(Vec3Normalize(s.dir));
+    const double groundLength = std::hypot(into.x, into.z);
+    if (groundLength < 1e-9) {
+        return;  // a piece standing upright has no heading to climb along
+    }
+    const TVector3d heading{into.x / groundLength, 0, into.z / groundLength};
+    const double current = std::atan2(into.y, groundLength);
+    const TMatrix4x4 tilt = MatrixMultiply(
+        TranslationMatrix(s.pos),
+        MatrixMultiply(PitchRotation(heading, wanted - current), TranslationMatrix(Vec3Neg(s.pos))));
+    pieces[static_cast<std::size_t>(i)]->ApplyTransform(tilt);
+    const TChainConnector after = EndOf(i);
+    MoveFrom(k, Vec3Sub(after.pos, before.pos));
+}
+
+void TGradientChain::ApplyRamp(double a, double b) {
+    const double length = ChainLength();
+    if (Count() == 0 || !(length > 0) || !std::isfinite(a) || !std::isfinite(b)) {
+        return;
+    }
+    const double slope = (b - a) / length;
+    SetJointHeight(0, a);
+    double h = a;
+    for (int k = 1; k <= Count(); ++k) {
+        h += PieceLength(k - 1) * slope;
+        SetJointHeight(k, h);
+    }
+}
+
+void TGradientChain::Apply(TModelEditor& editor) {
+    if (pieces.empty()) {
+        return;
+    }
+    // The bend where the ramp meets level track may exceed the joining
+    // tolerance; the ends were joined before and are joined again.
+    const double keptAngTol = editor.angTol;
+    double widest = keptAngTol;
+    for (int end : {0, Count()}) {
+        const TChainConnector now = Joint(end);
+        const TElement* original = originals[static_cast<std::size_t>(end == 0 ? 0 : Count() - 1)];
+        const TChainConnector was =
+            ConnectorOfPiece(original, end == 0 ? startNames.front() : endNames.back());
+        if (now.found && was.found) {
+            const double turned =
+                std::acos(std::clamp(Vec3Dot(Vec3Normalize(was.dir), Vec3Normalize(now.dir)), -1.0, 1.0));
+            widest = std::max(widest, keptAngTol + turned + kExtraJoinAngle);
+        }
+    }
+    editor.angTol = widest;
+    TElementOperations(editor).ReplaceElements(originals, std::move(pieces));
+    editor.angTol = keptAngTol;
+    pieces.clear();
+    originals.clear();
+}
+
+// ------------------------------------------------------------------ fields
+
+void TGradientFields::Fill(const TGradientChain& chain) {
+    chainLength = chain.ChainLength();
+    heightA = chain.JointHeight(0);
+    heightB = chain.JointHeight(chain.Count());
+    FromEnds();
+}
+
+void TGradientFields::FromEnds() {
+    difference = heightB - heightA;
+    perMille = chainLength > 0 ? difference / chainLength * 1000 : 0;
+}
+
+void TGradientFields::SetHeightA(double a) {
+    heightA = a;
+    FromEnds();
+}
+
+void TGradientFields::SetHeightB(double b) {
+    heightB = b;
+    FromEnds();
+}
+
+void TGradientFields::SetDifference(double d) {
+    heightB = heightA + d;
+    FromEnds();
+}
+
+void TGradientFields::SetPerMille(double g) {
+    perMille = std::clamp(g, -kMaxPerMille, kMaxPerMille);
+    heightB = heightA + perMille * chainLength / 1000;
+    difference = heightB - heightA;
+}

@@ -281,7 +281,6 @@ void THauptfenster::BuildExtrasMenu() {
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
-    MarkNotBuilt(actOptions);
     MarkNotBuilt(actConvertModules);
     MarkNotBuilt(actManageModules);
 }

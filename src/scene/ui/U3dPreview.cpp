@@ -11,6 +11,7 @@
 
 #include "URaster.h"
 #include "UTimerSpeedButton.h"
+#include "UTransAssiWindow.h"
 
 namespace {
 
@@ -159,4 +160,5 @@ TP3dDlg::TP3dDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Preview);
     resize(320, 340);
+    TranslateWidget(this);
 }

@@ -38,6 +38,8 @@
 #include "UInternetOptionsDlg.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
+#include "U3dPreview.h"
+#include "UOptions.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
@@ -80,6 +82,13 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
     return lines;
 }
 
+// The dialogs of the settings, the catalogue administration and the object
+// repository, and the free-standing 3D preview.
+void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
+    dialogs.push_back(std::make_unique<TOptionsDLG>());
+    dialogs.push_back(std::make_unique<TP3dDlg>());
+}
+
 // Every window of the planner that exists in this version, built as the
 // program builds it, addressed by its object name.
 struct TWindows {
@@ -112,6 +121,7 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TErrorDlg>());
         dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
         dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+        AddSettingsDialogs(dialogs);
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());
@@ -684,6 +694,7 @@ void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
     dialogs.push_back(std::make_unique<TWelcomeDLG>());
     dialogs.push_back(std::make_unique<TSelectModuleDLG>());
     dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+    AddSettingsDialogs(dialogs);
     std::vector<TShownText> shown;
     for (QWidget* window :
          std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {

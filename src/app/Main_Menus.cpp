@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "Main.h"
 #include "UPaintBox.h"
@@ -232,7 +233,9 @@ void THauptfenster::BuildEditMenus() {
         }
         QAction* action = NewAction(item.objectName, QString::fromUtf8(item.caption));
         menuInsert->addAction(action);
-        MarkNotBuilt(action);
+        if (std::string_view(item.objectName) != "InsertObjRepItem") {
+            MarkNotBuilt(action);
+        }
         insertActions.push_back(action);
     }
     actSpecialObject = insertActions[7];

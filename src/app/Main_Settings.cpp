@@ -26,6 +26,15 @@ bool HasLanguageFile(const std::string& language) {
 
 void THauptfenster::ConnectSettingsCommands() {
     connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    for (QAction* action : insertActions) {
+        if (action->objectName() == QLatin1String("InsertObjRepItem")) {
+            connect(action, &QAction::triggered, this, [this] {
+                if (TPlanEditForm* form = ActivePlan()) {
+                    form->InsertObjRep();
+                }
+            });
+        }
+    }
 }
 
 // The dialog may have previewed another language in itself; afterwards the

@@ -512,7 +512,7 @@ std::string TOptionsDLG::ChosenRepositoryPath() const {
 
 void TOptionsDLG::RepositoryChosen() {
     const std::string path = ChosenRepositoryPath();
-    repository = path.empty() ? TRepository() : LoadRepository(path);
+    repository = path.empty() ? TRepositoryFile() : LoadRepository(path);
     if (!path.empty() && repository.damaged) {
         ShowWarning(TranslateDef("[RepositoryDamaged]",
                                  "Die Objektablage ist beschädigt. Sie wird gezeigt, aber nicht verändert:") +

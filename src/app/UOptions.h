@@ -120,6 +120,6 @@ class TOptionsDLG : public QDialog {
     TProgramOptions options;
     std::string startLanguage;
     std::vector<std::string> allModules;
-    TRepository repository;
+    TRepositoryFile repository;
     bool showingPreferred = false;
 };

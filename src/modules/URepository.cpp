@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "UBasicElements.h"
 #include "UElements.h"
 #include "UFileWriter.h"
 #include "UHelper.h"
@@ -49,10 +50,10 @@ std::string GaugeOfLabel(const std::string& label) {
 
 }  // namespace
 
-TRepository::TRepository() = default;
-TRepository::~TRepository() = default;
-TRepository::TRepository(TRepository&&) noexcept = default;
-TRepository& TRepository::operator=(TRepository&&) noexcept = default;
+TRepositoryFile::TRepositoryFile() = default;
+TRepositoryFile::~TRepositoryFile() = default;
+TRepositoryFile::TRepositoryFile(TRepositoryFile&&) noexcept = default;
+TRepositoryFile& TRepositoryFile::operator=(TRepositoryFile&&) noexcept = default;
 
 std::vector<TRepositoryEntry> ListRepositories(const std::string& userFolder,
                                                const std::string& installFolder) {
@@ -68,8 +69,8 @@ std::unique_ptr<TElement> NewRepositoryTree() {
     return std::unique_ptr<TElement>(CreateElementWith(kRepositoryTag, {}));
 }
 
-TRepository LoadRepository(const std::string& fileName) {
-    TRepository result;
+TRepositoryFile LoadRepository(const std::string& fileName) {
+    TRepositoryFile result;
     result.fileName = fileName;
     TElement* root = nullptr;
     TElementLoadReport report;
@@ -97,7 +98,7 @@ TRepository LoadRepository(const std::string& fileName) {
     return result;
 }
 
-bool SaveRepository(const TRepository& repository, std::string& reason) {
+bool SaveRepository(const TRepositoryFile& repository, std::string& reason) {
     if (repository.base == nullptr || repository.damaged) {
         reason = repository.problem.empty() ? "nothing to write" : repository.problem;
         return false;
@@ -175,6 +176,37 @@ bool DeleteRepositoryObject(TElement* base, const std::string& name) {
     base->RemoveSubElement(object);
     delete object;
     return true;
+}
+
+namespace {
+
+// Scaling sets the attributes of every element below; each one takes them
+// into its placement when its update ends.
+void EndUpdateTree(TElement* e) {
+    for (int i = 0; i < e->GetNofSubElements(); ++i) {
+        EndUpdateTree(e->GetSubElement(i));
+    }
+    e->EndUpdate();
+}
+
+}  // namespace
+
+std::unique_ptr<TElement> ElementForInsertion(const TElement* repObject, bool scale, double factor) {
+    const TElement* stored = StoredElement(repObject);
+    if (stored == nullptr) {
+        return nullptr;
+    }
+    TElement* copy = stored->DeepCopy();
+    auto* basic = dynamic_cast<TBasicElement*>(copy);
+    if (scale && basic != nullptr && basic->CanScale() && std::isfinite(factor) && factor > 0 &&
+        factor != 1) {
+        basic->Scale({0, 0, 0}, factor);
+        EndUpdateTree(copy);
+    }
+    std::unique_ptr<TElement> container(CreateElement("Base"));
+    container->AddSubElement(copy);
+    container->EndUpdate();
+    return container;
 }
 
 std::string RepositoryFileName(const std::string& typedName) {

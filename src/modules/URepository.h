@@ -33,28 +33,28 @@ std::vector<TRepositoryEntry> ListRepositories(const std::string& userFolder,
 // A loaded repository. A file that read with faults is kept for showing
 // but marked damaged: nothing of it may be written back, so what the reader
 // could not understand is not lost from the file.
-struct TRepository {
+struct TRepositoryFile {
     std::unique_ptr<TElement> base;
     std::string fileName;
     bool damaged = false;
     std::string problem;  // why it is damaged or could not be read
 
-    TRepository();
-    ~TRepository();
-    TRepository(TRepository&&) noexcept;
-    TRepository& operator=(TRepository&&) noexcept;
+    TRepositoryFile();
+    ~TRepositoryFile();
+    TRepositoryFile(TRepositoryFile&&) noexcept;
+    TRepositoryFile& operator=(TRepositoryFile&&) noexcept;
 };
 
 // Reads a repository file. A missing file, one that is not a repository, or
 // one that read with faults sets problem; only a readable repository of the
 // right root is returned undamaged. Never throws.
-TRepository LoadRepository(const std::string& fileName);
+TRepositoryFile LoadRepository(const std::string& fileName);
 // A new empty repository tree.
 std::unique_ptr<TElement> NewRepositoryTree();
 
 // Writes the repository in the 8-bit form through a temporary file beside the
 // target; the previous file stays as ".bak". Refuses a damaged repository.
-bool SaveRepository(const TRepository& repository, std::string& reason);
+bool SaveRepository(const TRepositoryFile& repository, std::string& reason);
 
 // The names of the stored objects in file order.
 std::vector<std::string> RepositoryObjectNames(const TElement* base);
@@ -70,6 +70,12 @@ bool AddRepositoryObject(TElement* base, const std::string& name, double scale, 
 // Renames an object; refuses an empty name and one another object has.
 bool RenameRepositoryObject(TElement* base, const std::string& oldName, const std::string& newName);
 bool DeleteRepositoryObject(TElement* base, const std::string& name);
+
+// What the repository window hands to the plan for placing: a container
+// ("Base") holding a deep copy of the object's stored element, scaled about
+// the origin by factor when scale is set and the element can be scaled.
+// None when the object stores nothing.
+std::unique_ptr<TElement> ElementForInsertion(const TElement* repObject, bool scale, double factor);
 
 // "Neu" and "Umbenennen" of a repository: the name with ".arf" appended
 // unless it already ends so in any case. Names with a path separator or

@@ -38,7 +38,7 @@ class RepositoryTest : public ::testing::Test {
 
 TEST_F(RepositoryTest, ReadsAndWritesTheFileByteForByte) {
     WriteFileBytes(Path("Häuser.arf"), kTwoObjects);
-    TRepository repository = LoadRepository(Path("Häuser.arf"));
+    TRepositoryFile repository = LoadRepository(Path("Häuser.arf"));
     ASSERT_FALSE(repository.damaged) << repository.problem;
     EXPECT_EQ(RepositoryObjectNames(repository.base.get()), (std::vector<std::string>{"Haus", "Stellwerk"}));
     EXPECT_EQ(StoredElement(FindRepositoryObject(repository.base.get(), "Stellwerk"))->className, "Box");
@@ -69,7 +69,7 @@ class RepositoryDamage : public RepositoryTest, public ::testing::WithParamInter
 TEST_P(RepositoryDamage, IsReportedAndNeverWrittenBack) {
     const TDamageCase& c = GetParam();
     WriteFileBytes(Path("Kaputt.arf"), c.bytes);
-    TRepository repository = LoadRepository(Path("Kaputt.arf"));
+    TRepositoryFile repository = LoadRepository(Path("Kaputt.arf"));
     EXPECT_TRUE(repository.damaged);
     EXPECT_FALSE(repository.problem.empty());
     EXPECT_EQ(repository.base != nullptr, c.hasBase);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RepositoryDamage,
                          });
 
 TEST_F(RepositoryTest, MissingFileIsAProblemNotACrash) {
-    TRepository repository = LoadRepository(Path("nichts.arf"));
+    TRepositoryFile repository = LoadRepository(Path("nichts.arf"));
     EXPECT_TRUE(repository.damaged);
     EXPECT_EQ(repository.base, nullptr);
 }
@@ -185,6 +185,38 @@ TEST(RepositoryScale, SystemAndScaleFindTheirLabel) {
     EXPECT_EQ(LabelOfSystem("", labels), "");
     EXPECT_EQ(LabelOfScale(120, labels), "1:120 TT");
     EXPECT_EQ(LabelOfScale(0, labels), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RepositoryTest, InsertionCopyIsScaledOnlyWhenAsked) {
+    std::unique_ptr<TElement> base = NewRepositoryTree();
+    std::unique_ptr<TElement> box(
+        CreateElementWith("Box", {{"a", "100"}, {"b", "50"}, {"c", "20"}, {"pos", "10,0,0"}}));
+    ASSERT_TRUE(AddRepositoryObject(base.get(), "Kiste", 87, box.get()));
+    const TElement* object = FindRepositoryObject(base.get(), "Kiste");
+    struct TCase {
+        bool scale;
+        double factor;
+        const char* a;
+        const char* pos;
+    } const cases[] = {{false, 0.5, "100", "10,0,0"},
+                       {true, 0.5, "50", "5,0,0"},
+                       {true, 2, "200", "20,0,0"},
+                       {true, 0, "100", "10,0,0"}};
+    for (const TCase& c : cases) {
+        std::unique_ptr<TElement> container = ElementForInsertion(object, c.scale, c.factor);
+        ASSERT_NE(container, nullptr);
+        ASSERT_EQ(container->GetNofSubElements(), 1);
+        EXPECT_EQ(container->GetSubElement(0)->GetAttributeValue("a"), c.a) << c.factor;
+        EXPECT_EQ(container->GetSubElement(0)->GetAttributeValue("pos"), c.pos) << c.factor;
+    }
+    // The stored object itself is never changed.
+    EXPECT_EQ(StoredElement(object)->GetAttributeValue("a"), "100");
+    std::unique_ptr<TElement> empty(CreateElementWith(kRepObjectTag, {{"name", "leer"}}));
+    EXPECT_EQ(ElementForInsertion(empty.get(), true, 2), nullptr);
 }
 
 }  // namespace

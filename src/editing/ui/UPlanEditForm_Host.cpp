@@ -26,6 +26,7 @@
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "UQuickPickStrip.h"
+#include "USettings.h"
 #include "UTransAssi.h"
 
 namespace {
@@ -48,7 +49,6 @@ constexpr TMenuItem kLaterItems[] = {
     {"HelixItem", "&Wendel / Steigung ..."},
     {"EditItem", "Bearbeiten..."},
     {"ScaleItem", "&Skalieren ..."},
-    {"ToRepositoryItem", "Zu &Objektablage hinzufügen ..."},
 };
 
 QString PlanFileFilter() {
@@ -75,6 +75,8 @@ void TPlanEditForm::TParts::BuildContextMenu() {
     addCommand("ToFlexItem", QStringLiteral("In &Flexgleis umwandeln"),
                [this] { logic.ConvertSelectionToFlex(); });
     addCommand("AutoFlexItem", QStringLiteral("Auto Flex"), [this] { logic.AutoFlexSelection(); });
+    addCommand("ToRepositoryItem", QStringLiteral("Zu &Objektablage hinzufügen ..."),
+               [this] { form.AddSelectionToRepository(); });
     for (const TMenuItem& item : kLaterItems) {
         QAction* action = contextMenu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
@@ -96,6 +98,12 @@ void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
     }
     if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("AutoFlexItem"))) {
         action->setEnabled(logic.CanAutoFlexSelection());
+    }
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("ToRepositoryItem"))) {
+        // Offered to developers and in the professional and user-defined views.
+        const int viewKind = LocalRegistry->GetIntValueDef("Views.Default", 0);
+        action->setVisible(DevSwitchSet() || viewKind == 2 || viewKind == 3);
+        action->setEnabled(form.RepositoryCandidate() != nullptr);
     }
     contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
 }

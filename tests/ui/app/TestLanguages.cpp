@@ -39,7 +39,9 @@
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "U3dPreview.h"
+#include "UAddObjectToRepDlg.h"
 #include "UOptions.h"
+#include "URepositoryDlg.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
@@ -87,6 +89,8 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
 void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TOptionsDLG>());
     dialogs.push_back(std::make_unique<TP3dDlg>());
+    dialogs.push_back(std::make_unique<TRepository>());
+    dialogs.push_back(std::make_unique<TAddObjectToRepDlg>());
 }
 
 // Every window of the planner that exists in this version, built as the
@@ -240,6 +244,9 @@ bool FilledByProgram(const QObject* object) {
         QStringLiteral("ProductLabel"), QStringLiteral("ExceptionPicture"), QStringLiteral("TranslateButton"),
         QStringLiteral("lookInCombo"),  QStringLiteral("fileNameEdit"),     QStringLiteral("HiddenButton"),
         QStringLiteral("ScaleBox"),     QStringLiteral("Manufacturer"),     QStringLiteral("Gauge"),
+        // Repository files and scale labels.
+        QStringLiteral("ObjectBasesList"), QStringLiteral("FromScale"), QStringLiteral("ToScale"),
+        QStringLiteral("RepositoryList"),
     };
     for (const QObject* o = object; o != nullptr; o = o->parent()) {
         if (names.contains(o->objectName()))

@@ -208,7 +208,7 @@ void TestOptionsDLG::foldersAndLogOnlyInTheExpertViews() {
 void TestOptionsDLG::repositoryObjectsAreRenamedAndDeleted() {
     const std::string file = GetDataFolder(dfObjects, false) + "Test.arf";
     {
-        TRepository repository;
+        TRepositoryFile repository;
         repository.fileName = file;
         repository.base = NewRepositoryTree();
         std::unique_ptr<TElement> box(CreateElementWith("Box", {{"name", "1"}}));

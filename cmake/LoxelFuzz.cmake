@@ -63,3 +63,11 @@ add_test(NAME fuzz_inventory
     -DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/inventory
     -DSECONDS=${LOXEL_FUZZ_SECONDS}
     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+
+add_test(NAME fuzz_repository
+  COMMAND ${CMAKE_COMMAND}
+    -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_repository
+    -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-repository
+    -DSEEDS=${CMAKE_SOURCE_DIR}/data/Objects
+    -DSECONDS=${LOXEL_FUZZ_SECONDS}
+    -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
-#include "UBasicElements.h"
 #include "UElements.h"
-#include "UFileWriter.h"
 #include "UHelper.h"
 #include "ULoxelLog.h"
-#include "UModuleFiles.h"
 #include "UVectors.h"
 
-namespace fs = std::filesystem;
+// The repository file and its objects. This part reads outside files and has
+// its own fuzz target, so it needs nothing beyond the element tree; the
+// folder listing, the file operations and the insertion copy live in
+// URepository_Files.cpp.
 
 namespace {
 
@@ -21,25 +19,6 @@ constexpr const char* kArf = ".arf";
 
 bool EndsWithArf(const std::string& name) {
     return name.size() >= 4 && SameTextAscii(std::string_view(name).substr(name.size() - 4), kArf);
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return !a.empty() && !b.empty() && fs::equivalent(a, b, ec);
-}
-
-void AddFolder(std::vector<TRepositoryEntry>& list, const std::string& folder, bool shipped) {
-    if (folder.empty()) {
-        return;
-    }
-    const std::string withDelimiter = IncludeTrailingPathDelimiter(folder);
-    for (const std::string& name : ListMatchingFiles(withDelimiter, "", kArf)) {
-        TRepositoryEntry entry;
-        entry.displayName = shipped ? "[" + name + "]" : name;
-        entry.path = withDelimiter + name;
-        entry.shipped = shipped;
-        list.push_back(std::move(entry));
-    }
 }
 
 // The text after the scale of a gauge label ("HO" of "1:87 HO").
@@ -55,26 +34,18 @@ TRepositoryFile::~TRepositoryFile() = default;
 TRepositoryFile::TRepositoryFile(TRepositoryFile&&) noexcept = default;
 TRepositoryFile& TRepositoryFile::operator=(TRepositoryFile&&) noexcept = default;
 
-std::vector<TRepositoryEntry> ListRepositories(const std::string& userFolder,
-                                               const std::string& installFolder) {
-    std::vector<TRepositoryEntry> list;
-    AddFolder(list, userFolder, false);
-    if (!SameFolder(userFolder, installFolder)) {
-        AddFolder(list, installFolder, true);
-    }
-    return list;
-}
-
 std::unique_ptr<TElement> NewRepositoryTree() {
     return std::unique_ptr<TElement>(CreateElementWith(kRepositoryTag, {}));
 }
 
-TRepositoryFile LoadRepository(const std::string& fileName) {
+namespace {
+
+// A repository of the right root that read without fault is usable; anything
+// else is kept for showing only.
+TRepositoryFile JudgeRepository(TElement* root, bool ok, const TElementLoadReport& report,
+                                const std::string& fileName) {
     TRepositoryFile result;
     result.fileName = fileName;
-    TElement* root = nullptr;
-    TElementLoadReport report;
-    const bool ok = LoadElementFile(fileName, root, {}, &report);
     result.base.reset(root);
     if (root == nullptr) {
         result.damaged = true;
@@ -90,12 +61,26 @@ TRepositoryFile LoadRepository(const std::string& fileName) {
     if (!ok || report.structuralError || report.irregularities > 0) {
         result.damaged = true;
         result.problem = report.firstError.empty() ? "the file is damaged" : report.firstError;
-    }
-    if (result.damaged) {
         AppLog.Add("Object repository " + fileName +
                    " is damaged and will not be written: " + result.problem);
     }
     return result;
+}
+
+}  // namespace
+
+TRepositoryFile LoadRepository(const std::string& fileName) {
+    TElement* root = nullptr;
+    TElementLoadReport report;
+    const bool ok = LoadElementFile(fileName, root, {}, &report);
+    return JudgeRepository(root, ok, report, fileName);
+}
+
+TRepositoryFile RepositoryFromBytes(std::string_view bytes, const std::string& fileName) {
+    TElement* root = nullptr;
+    TElementLoadReport report;
+    const bool ok = LoadElementBytes(bytes, root, {}, &report);
+    return JudgeRepository(root, ok, report, fileName);
 }
 
 bool SaveRepository(const TRepositoryFile& repository, std::string& reason) {
@@ -178,37 +163,6 @@ bool DeleteRepositoryObject(TElement* base, const std::string& name) {
     return true;
 }
 
-namespace {
-
-// Scaling sets the attributes of every element below; each one takes them
-// into its placement when its update ends.
-void EndUpdateTree(TElement* e) {
-    for (int i = 0; i < e->GetNofSubElements(); ++i) {
-        EndUpdateTree(e->GetSubElement(i));
-    }
-    e->EndUpdate();
-}
-
-}  // namespace
-
-std::unique_ptr<TElement> ElementForInsertion(const TElement* repObject, bool scale, double factor) {
-    const TElement* stored = StoredElement(repObject);
-    if (stored == nullptr) {
-        return nullptr;
-    }
-    TElement* copy = stored->DeepCopy();
-    auto* basic = dynamic_cast<TBasicElement*>(copy);
-    if (scale && basic != nullptr && basic->CanScale() && std::isfinite(factor) && factor > 0 &&
-        factor != 1) {
-        basic->Scale({0, 0, 0}, factor);
-        EndUpdateTree(copy);
-    }
-    std::unique_ptr<TElement> container(CreateElement("Base"));
-    container->AddSubElement(copy);
-    container->EndUpdate();
-    return container;
-}
-
 std::string RepositoryFileName(const std::string& typedName) {
     const std::string name = TrimBlanks(typedName);
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
@@ -216,35 +170,6 @@ std::string RepositoryFileName(const std::string& typedName) {
         return {};
     }
     return EndsWithArf(name) ? name : name + kArf;
-}
-
-bool CreateRepositoryFile(const std::string& fileName, std::string& reason) {
-    const std::unique_ptr<TElement> tree = NewRepositoryTree();
-    return SaveElementFile(fileName, tree.get(), false, &reason);
-}
-
-bool DeleteRepositoryFile(const std::string& fileName, std::string& reason) {
-    std::error_code ec;
-    fs::rename(fileName, BackupFileName(fileName), ec);
-    if (ec) {
-        reason = ec.message();
-        return false;
-    }
-    return true;
-}
-
-bool RenameRepositoryFile(const std::string& fileName, const std::string& newFileName, std::string& reason) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(newFileName, ec))) {
-        reason = "a file of that name exists";
-        return false;
-    }
-    fs::rename(fileName, newFileName, ec);
-    if (ec) {
-        reason = ec.message();
-        return false;
-    }
-    return true;
 }
 
 double ScaleOfLabel(const std::string& label) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TElement;
@@ -49,6 +50,8 @@ struct TRepositoryFile {
 // one that read with faults sets problem; only a readable repository of the
 // right root is returned undamaged. Never throws.
 TRepositoryFile LoadRepository(const std::string& fileName);
+// The same for the bytes of a file already read.
+TRepositoryFile RepositoryFromBytes(std::string_view bytes, const std::string& fileName);
 // A new empty repository tree.
 std::unique_ptr<TElement> NewRepositoryTree();
 

@@ -73,6 +73,8 @@ class THauptfenster : public QMainWindow {
     void ResetSettings();
     void ShowTipOfDay();
     void ShowWelcome();
+    // Extras › Einstellungen (Main_Settings.cpp).
+    void ShowOptions();
     void ShowHelp();
     void ShowAbout();
     void TileVertically();
@@ -95,6 +97,9 @@ class THauptfenster : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The commands of settings, catalogues and the object repository
+    // (Main_Settings.cpp).
+    void ConnectSettingsCommands();
     // Building (Main_Menus.cpp).
     void BuildActions();
     void BuildFileMenu();

@@ -32,6 +32,7 @@
 #include "UMessageBoxes.h"
 #include "UModelEditor.h"
 #include "UModuleSelectDLG.h"
+#include "UModules.h"
 #include "UNewPlanDlg.h"
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
@@ -167,6 +168,7 @@ void THauptfenster::ConnectCommands() {
             [this](bool on) { ToggleViewSetting("Views.StatusBar", on); });
 
     connect(actResetSettings, &QAction::triggered, this, &THauptfenster::ResetSettings);
+    ConnectSettingsCommands();
     connect(actTile, &QAction::triggered, this, &THauptfenster::TileVertically);
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(actArrangeIcons, &QAction::triggered, this, &THauptfenster::ArrangeIcons);
@@ -649,6 +651,10 @@ void THauptfenster::ShowTipOfDay() {
 
 void THauptfenster::ShowWelcome() {
     TWelcomeDLG dialog(this);
+    dialog.onChoosePreferredModules = [](const std::vector<std::string>& preferred) {
+        PreferredModules = preferred;
+        WritePreferredModules();
+    };
     if (dialog.exec() == QDialog::Accepted) {
         if (dialog.OpenHelpChecked()) {
             ShowHelp();

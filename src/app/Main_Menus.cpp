@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "Main.h"
 #include "UPaintBox.h"
@@ -231,7 +232,9 @@ void THauptfenster::BuildEditMenus() {
         }
         QAction* action = NewAction(item.objectName, QString::fromUtf8(item.caption));
         menuInsert->addAction(action);
-        MarkNotBuilt(action);
+        if (std::string_view(item.objectName) != "InsertObjRepItem") {
+            MarkNotBuilt(action);
+        }
         insertActions.push_back(action);
     }
     actSpecialObject = insertActions[7];
@@ -280,7 +283,6 @@ void THauptfenster::BuildExtrasMenu() {
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
-    MarkNotBuilt(actOptions);
     MarkNotBuilt(actConvertModules);
     MarkNotBuilt(actManageModules);
 }

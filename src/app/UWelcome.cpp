@@ -4,11 +4,15 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "UModules.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 #include "UTransAssiWindow.h"
@@ -106,7 +110,7 @@ QWidget* TWelcomeDLG::BuildModulesPage() {
     skipButton = NamedButton(QStringLiteral("SkipButton"), QStringLiteral("überspringen"), page);
     connect(modulesNextButton, &QPushButton::clicked, this, [this] {
         if (onChoosePreferredModules) {
-            onChoosePreferredModules();
+            onChoosePreferredModules(CheckedModules());
         }
         GoTo(pgView);
     });
@@ -117,7 +121,22 @@ QWidget* TWelcomeDLG::BuildModulesPage() {
                                 QStringLiteral("Wählen Sie die Gleissysteme (Module), mit denen Sie planen. "
                                                "Sie erscheinen dann zuerst in den Auswahllisten."),
                                 page));
-    layout->addStretch();
+    // Every installed catalogue; the preferred ones are checked.
+    modulesList = new QListWidget(page);
+    modulesList->setObjectName(QStringLiteral("ModulesList"));
+    const TModuleInfoList infos = GetModuleInfos();
+    for (int i = 0; i < infos.Count(); ++i) {
+        const std::string& name = infos.Strings(i);
+        auto* item = new QListWidgetItem(QString::fromStdString(name), modulesList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool preferred =
+            std::find(PreferredModules.begin(), PreferredModules.end(), name) != PreferredModules.end();
+        item->setCheckState(preferred ? Qt::Checked : Qt::Unchecked);
+    }
+    connect(modulesList, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+    layout->addWidget(modulesList, 1);
     layout->addLayout(ButtonRow({skipButton, modulesNextButton}));
     return page;
 }
@@ -176,6 +195,16 @@ QWidget* TWelcomeDLG::BuildFirstStepsPage() {
 void TWelcomeDLG::GoTo(TPage page) {
     pages->setCurrentIndex(page);
     pageTitle->setText(QString::fromStdString(TranslateDef(kPageTitles[page][0], kPageTitles[page][1])));
+}
+
+std::vector<std::string> TWelcomeDLG::CheckedModules() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < modulesList->count(); ++i) {
+        if (modulesList->item(i)->checkState() == Qt::Checked) {
+            names.push_back(modulesList->item(i)->text().toStdString());
+        }
+    }
+    return names;
 }
 
 int TWelcomeDLG::CurrentPage() const {

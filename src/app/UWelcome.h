@@ -2,9 +2,12 @@
 
 #include <QDialog>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -24,9 +27,12 @@ class TWelcomeDLG : public QDialog {
     bool OpenHelpChecked() const;
     bool StartPlanChecked() const;
 
-    // "Weiter" on the page "Module": lets the user pick the preferred
-    // catalogues. Empty until that dialog exists; the page then only moves on.
-    std::function<void()> onChoosePreferredModules;
+    // The names checked in the list of the page "Module".
+    std::vector<std::string> CheckedModules() const;
+
+    // "Weiter" on the page "Module": stores the checked catalogues as the
+    // preferred ones. Empty: the page only moves on.
+    std::function<void(const std::vector<std::string>& preferred)> onChoosePreferredModules;
 
     QPushButton* configureButton = nullptr;
     QPushButton* welcomeNextButton = nullptr;
@@ -35,6 +41,7 @@ class TWelcomeDLG : public QDialog {
     QPushButton* viewNextButton = nullptr;
     QPushButton* finishButton = nullptr;
     QRadioButton* viewButtons[4] = {};
+    QListWidget* modulesList = nullptr;
     QCheckBox* openHelpBox = nullptr;
     QCheckBox* startPlanBox = nullptr;
 

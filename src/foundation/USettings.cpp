@@ -530,6 +530,19 @@ bool LoadSettings() {
     return true;
 }
 
+bool WriteSettingsNow(std::string* fileName) {
+    if (LocalRegistry == nullptr || LocalRegistry == &fallbackRegistry) {
+        return false;
+    }
+    const std::string userFolder = GetDataFolder(dfSettings, false);
+    EnsureFolder(userFolder);
+    const std::string target = userFolder + kSettingsFileName;
+    if (fileName != nullptr) {
+        *fileName = target;
+    }
+    return WriteAnsiTextLines(target, LocalRegistry->values);
+}
+
 bool SaveSettings() {
     if (LocalRegistry == nullptr || LocalRegistry == &fallbackRegistry) {
         return false;

@@ -107,6 +107,9 @@ bool CreateDataFolders();
 // UserColorsFile. When the settings folder cannot be created it shows an error
 // box and returns false; the program must then end with exit code 1.
 bool LoadSettings();
+// Writes the store to the per-user "loxel.ini" now and keeps it (a dialog
+// that changed settings). False when the file could not be written.
+bool WriteSettingsNow(std::string* fileName = nullptr);
 // Shutdown: writes the store to the per-user "loxel.ini" and frees it. Returns
 // false when the file could not be written.
 bool SaveSettings();

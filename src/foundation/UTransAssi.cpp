@@ -140,6 +140,12 @@ void TTranslator::ScanForLanguages(const std::string& folder) {
     }
 }
 
+void TTranslator::UnloadLanguage() {
+    MDISpecialList.clear();
+    InternalStrings.clear();
+    currentLanguageCode = "de";
+}
+
 void TTranslator::LoadLanguage(const std::string& fileName) {
     std::vector<std::string> lines;
     const TTextFileStatus status = ReadAnsiTextLines(fileName, lines);

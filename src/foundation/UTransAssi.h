@@ -68,6 +68,9 @@ class TTranslator : public TObject {
     // MDISpecialList (as "?" lines ready for a language file) and memoLines.
     void Analyze(TTranslatable* x, const std::string& p, bool special, const TTranslatable* exception);
     void Clear() {}
+    // Forgets the loaded language: code texts are German again. Windows keep
+    // the captions they were given until they are built anew.
+    void UnloadLanguage();
 
     std::string Translate(const std::string& key) const;
     std::string TranslateDef(const std::string& key, const std::string& def) const;

@@ -179,6 +179,10 @@ void RemoveReferenceLookups() {
 
 }  // namespace
 
+void WritePreferredModules() {
+    SavePreferredModules();
+}
+
 TModuleInfo::TModuleInfo(std::string n, std::string fn, std::string m, std::string g)
     : name(std::move(n)), filename(std::move(fn)), manufacturer(std::move(m)), gauge(std::move(g)) {}
 

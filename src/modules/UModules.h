@@ -110,6 +110,10 @@ bool FindModuleElement(const std::string& moduleName, const std::string& element
 // root in its place. The catalogue entry is left as it is.
 void ReplaceModule(const std::string& moduleName, TElement* root);
 
+// Writes the preferred modules now (the options dialog after "OK"), so
+// that they are not lost when the program does not end normally.
+void WritePreferredModules();
+
 // A new list of all catalogue entries.
 TModuleInfoList GetModuleInfos();
 // Remove the entries whose manufacturer, or gauge, differs from the given one

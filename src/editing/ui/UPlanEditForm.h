@@ -104,6 +104,13 @@ class TPlanEditForm : public QWidget {
     void SetThisElement(std::unique_ptr<TElement> container);
     void ModuleSelection();
     void ResetModulesInUse();
+    // Einfügen › Aus Objektablage and the context menu's "Zu Objektablage
+    // hinzufügen" (UPlanEditForm_Repository.cpp).
+    void InsertObjRep();
+    void AddSelectionToRepository();
+    // The one selected element, when it is a geometric element that can be
+    // scaled (what a repository stores); else none.
+    const TElement* RepositoryCandidate() const;
 
     // ---- View ----
     void ShowAll(bool fit);

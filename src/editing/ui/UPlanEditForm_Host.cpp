@@ -26,20 +26,10 @@
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "UQuickPickStrip.h"
+#include "USettings.h"
 #include "UTransAssi.h"
 
 namespace {
-
-// Context menu commands that act now; the others belong to element
-// operations not built yet and stay disabled.
-struct TMenuItem {
-    const char* name;
-    const char* caption;
-};
-
-constexpr TMenuItem kLaterItems[] = {
-    {"ToRepositoryItem", "Zu &Objektablage hinzufügen ..."},
-};
 
 QString PlanFileFilter() {
     return QString::fromStdString(TranslateDef("[SavePlanFilter]", "Alle LOXEL Pläne")) +
@@ -66,11 +56,8 @@ void TPlanEditForm::TParts::BuildContextMenu() {
                [this] { logic.ConvertSelectionToFlex(); });
     addCommand("AutoFlexItem", QStringLiteral("Auto Flex"), [this] { logic.AutoFlexSelection(); });
     BuildOperationItems();
-    for (const TMenuItem& item : kLaterItems) {
-        QAction* action = contextMenu->addAction(QString::fromUtf8(item.caption));
-        action->setObjectName(QString::fromLatin1(item.name));
-        action->setEnabled(false);
-    }
+    addCommand("ToRepositoryItem", QStringLiteral("Zu &Objektablage hinzufügen ..."),
+               [this] { form.AddSelectionToRepository(); });
 }
 
 // The menu is shown without blocking (popup, not exec): the plan editor
@@ -89,6 +76,12 @@ void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
         action->setEnabled(logic.CanAutoFlexSelection());
     }
     UpdateOperationItems();
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("ToRepositoryItem"))) {
+        // Offered to developers and in the professional and user-defined views.
+        const int viewKind = LocalRegistry->GetIntValueDef("Views.Default", 0);
+        action->setVisible(DevSwitchSet() || viewKind == 2 || viewKind == 3);
+        action->setEnabled(form.RepositoryCandidate() != nullptr);
+    }
     contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
 }
 

@@ -44,6 +44,10 @@
 #include "UInternetOptionsDlg.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
+#include "U3dPreview.h"
+#include "UAddObjectToRepDlg.h"
+#include "UOptions.h"
+#include "URepositoryDlg.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
@@ -86,6 +90,15 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
     return lines;
 }
 
+// The dialogs of the settings, the catalogue administration and the object
+// repository, and the free-standing 3D preview.
+void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
+    dialogs.push_back(std::make_unique<TOptionsDLG>());
+    dialogs.push_back(std::make_unique<TP3dDlg>());
+    dialogs.push_back(std::make_unique<TRepository>());
+    dialogs.push_back(std::make_unique<TAddObjectToRepDlg>());
+}
+
 // Every window of the planner that exists in this version, built as the
 // program builds it, addressed by its object name.
 struct TWindows {
@@ -126,6 +139,7 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TRailNamesDlg>(TRailNames{}));
         dialogs.push_back(std::make_unique<TScaleDlg>(std::vector<std::string>{"1:87 HO"}, "1:87 HO"));
         dialogs.push_back(std::make_unique<TSteigungDLG>(std::vector<TElement*>{}));
+        AddSettingsDialogs(dialogs);
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());
@@ -244,6 +258,9 @@ bool FilledByProgram(const QObject* object) {
         QStringLiteral("ProductLabel"), QStringLiteral("ExceptionPicture"), QStringLiteral("TranslateButton"),
         QStringLiteral("lookInCombo"),  QStringLiteral("fileNameEdit"),     QStringLiteral("HiddenButton"),
         QStringLiteral("ScaleBox"),     QStringLiteral("Manufacturer"),     QStringLiteral("Gauge"),
+        // Repository files and scale labels.
+        QStringLiteral("ObjectBasesList"), QStringLiteral("FromScale"), QStringLiteral("ToScale"),
+        QStringLiteral("RepositoryList"),
     };
     for (const QObject* o = object; o != nullptr; o = o->parent()) {
         if (names.contains(o->objectName()))
@@ -698,6 +715,7 @@ void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
     dialogs.push_back(std::make_unique<TWelcomeDLG>());
     dialogs.push_back(std::make_unique<TSelectModuleDLG>());
     dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+    AddSettingsDialogs(dialogs);
     std::vector<TShownText> shown;
     for (QWidget* window :
          std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {

@@ -1,0 +1,64 @@
+// The main window's commands around the program settings, the catalogues and
+// the object repository.
+
+#include <QAction>
+
+#include "Main.h"
+#include "UMessageBoxes.h"
+#include "UOptions.h"
+#include "UPlanEditForm.h"
+#include "UQtLanguage.h"
+#include "USettings.h"
+#include "UTransAssi.h"
+
+namespace {
+
+bool HasLanguageFile(const std::string& language) {
+    for (const std::string& entry : GlobalTranslator().LanguageList) {
+        if (entry.compare(0, entry.find('='), language) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void THauptfenster::ConnectSettingsCommands() {
+    connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    for (QAction* action : insertActions) {
+        if (action->objectName() == QLatin1String("InsertObjRepItem")) {
+            connect(action, &QAction::triggered, this, [this] {
+                if (TPlanEditForm* form = ActivePlan()) {
+                    form->InsertObjRep();
+                }
+            });
+        }
+    }
+}
+
+// The dialog may have previewed another language in itself; afterwards the
+// program speaks the stored one. German is built in and has no file: after
+// another language it needs the windows built anew, so it applies at the
+// next start (code texts are German at once).
+void THauptfenster::ShowOptions() {
+    TOptionsDLG dialog(this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const std::string stored = LocalRegistry->GetStringValueDef("Basic.Language", "Deutsch");
+    if (HasLanguageFile(stored)) {
+        LoadLanguage();
+        Retranslate();
+    } else {
+        GlobalTranslator().UnloadLanguage();
+        InstallQtTranslations(ChosenLanguageCode());
+        if (accepted && dialog.LanguageChanged()) {
+            ShowInformation(TranslateDef("[LanguageAtNextStart]",
+                                         "Die Sprache wird beim nächsten Start des Programms gewechselt."));
+        }
+    }
+    if (accepted) {
+        for (TPlanEditForm* form : PlanWindows()) {
+            form->update();
+        }
+    }
+}

@@ -156,7 +156,7 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addSeparator();
     menuFile->addAction(actExit);
 
-    for (QAction* action : {actExportPlan, actImportContour}) {
+    for (QAction* action : {actImportContour}) {
         MarkNotBuilt(action);
     }
 }
@@ -205,7 +205,6 @@ void THauptfenster::BuildEditMenus() {
     menuEdit->addSeparator();
     menuEdit->addAction(actSelectionToClipboard);
     menuEdit->addAction(actColor);
-    MarkNotBuilt(actSelectionToClipboard);
     MarkNotBuilt(actColor);
 
     menuInsert = menuBar()->addMenu(QStringLiteral("Ein&fügen"));
@@ -396,7 +395,7 @@ void THauptfenster::BuildTopToolbar() {
     btnHidden->setChecked(true);
 
     for (QObject* command :
-         std::initializer_list<QObject*>{btnExport, btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
+         std::initializer_list<QObject*>{btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
                                          btnStopAnimation, btnDrawTools, btnLayer}) {
         MarkNotBuilt(command);
     }

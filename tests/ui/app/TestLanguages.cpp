@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include "PrintPreview.h"
+#include "UExportDlg.h"
 
 #include "AboutDLG.h"
 #include "AppTestSupport.h"
@@ -112,6 +113,7 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TErrorDlg>());
         dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
         dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+        dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());
@@ -684,6 +686,7 @@ void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
     dialogs.push_back(std::make_unique<TWelcomeDLG>());
     dialogs.push_back(std::make_unique<TSelectModuleDLG>());
     dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+    dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
     std::vector<TShownText> shown;
     for (QWidget* window :
          std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {

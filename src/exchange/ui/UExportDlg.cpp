@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "UMessageBoxes.h"
+#include "USettings.h"
 #include "UTransAssi.h"
 #include "UTransAssiWindow.h"
 
@@ -133,9 +134,13 @@ void ExportPlanWithDialogs(QWidget* parent, TElement* plan, const std::vector<TE
                            const QString& planFile) {
     const QFileInfo planInfo(planFile);
     QString selectedFilter;
-    const QString proposed = planInfo.fileName().isEmpty() ? QString()
-                                                           : planInfo.absolutePath() + QStringLiteral("/") +
-                                                                 planInfo.completeBaseName();
+    // Beside the plan, or in the user's plans folder when the plan's own
+    // folder cannot take files (a shipped sample plan).
+    QString folder = planInfo.absolutePath();
+    if (planInfo.fileName().isEmpty() || !QFileInfo(folder).isWritable()) {
+        folder = QString::fromStdString(GetDataFolder(dfPlans, false));
+    }
+    const QString proposed = folder + QStringLiteral("/") + planInfo.completeBaseName();
     QString file = QFileDialog::getSaveFileName(
         parent, QString::fromStdString(TranslateDef("[ExportTitle]", "Plan exportieren")), proposed,
         ExportFilter(), &selectedFilter, QFileDialog::DontUseNativeDialog);

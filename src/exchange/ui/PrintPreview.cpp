@@ -226,15 +226,20 @@ void TPreviewForm::ShowOptions() {
     }
 }
 
+// Size and place of the last preview; the first preview opens where the
+// window system puts it.
 void TPreviewForm::RestorePlace() {
-    const int w = LocalRegistry->GetIntValueDef("PrintPreview.Width", width());
-    const int h = LocalRegistry->GetIntValueDef("PrintPreview.Height", height());
-    if (w >= minimumSizeHint().width() && h >= minimumSizeHint().height() && w <= 10000 && h <= 10000) {
-        resize(w, h);
+    if (LocalRegistry->IndexOfName("PrintPreview.Width") >= 0) {
+        const int w = LocalRegistry->GetIntValueDef("PrintPreview.Width", width());
+        const int h = LocalRegistry->GetIntValueDef("PrintPreview.Height", height());
+        if (w >= minimumSizeHint().width() && h >= minimumSizeHint().height() && w <= 10000 && h <= 10000) {
+            resize(w, h);
+        }
     }
-    const int left = LocalRegistry->GetIntValueDef("PrintPreview.Left", x());
-    const int top = LocalRegistry->GetIntValueDef("PrintPreview.Top", y());
-    move(left, top);
+    if (LocalRegistry->IndexOfName("PrintPreview.Left") >= 0) {
+        move(LocalRegistry->GetIntValueDef("PrintPreview.Left", x()),
+             LocalRegistry->GetIntValueDef("PrintPreview.Top", y()));
+    }
 }
 
 void TPreviewForm::StorePlace() {

@@ -50,6 +50,7 @@ class TestPrintPreview : public QObject {
     void printsThePagesIntoAPdfFile();
     void cornerButtonsPlaceTheInformationField();
     void pageModeShowsAndPrintsTheCallersPages();
+    void sizeIsKeptForTheNextPreview();
 
   private:
     void SetScale(const QString& text);
@@ -207,6 +208,13 @@ void TestPrintPreview::pageModeShowsAndPrintsTheCallersPages() {
     if (std::system("command -v pdfinfo >/dev/null 2>&1") == 0) {
         QCOMPARE(PdfPageCount(file), 3);
     }
+}
+
+void TestPrintPreview::sizeIsKeptForTheNextPreview() {
+    form->resize(1010, 610);
+    form->close();
+    const TPreviewForm next(TPrintLayout{}, nullptr);
+    QCOMPARE(next.size(), QSize(1010, 610));
 }
 
 QTEST_MAIN(TestPrintPreview)

@@ -64,15 +64,18 @@ add_test(NAME fuzz_inventory
     -DSECONDS=${LOXEL_FUZZ_SECONDS}
     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
 
-add_test(NAME fuzz_xtp
-  COMMAND ${CMAKE_COMMAND}
-    -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_xtp
-    -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-xtp
-    -DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/xtp
 add_test(NAME fuzz_repository
   COMMAND ${CMAKE_COMMAND}
     -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_repository
     -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-repository
     -DSEEDS=${CMAKE_SOURCE_DIR}/data/Objects
+    -DSECONDS=${LOXEL_FUZZ_SECONDS}
+    -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+
+add_test(NAME fuzz_xtp
+  COMMAND ${CMAKE_COMMAND}
+    -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_xtp
+    -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-xtp
+    -DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/xtp
     -DSECONDS=${LOXEL_FUZZ_SECONDS}
     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)

@@ -25,8 +25,11 @@
 #include "Main.h"
 #include "PrintPreview.h"
 #include "RecentFiles.h"
+#include "UCatalogueTools.h"
+#include "UClipboardExport.h"
 #include "UCommandLine.h"
 #include "UElementListe.h"
+#include "UExportDlg.h"
 #include "UFileFilter.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
@@ -107,8 +110,14 @@ void THauptfenster::PrintPlan(bool selectionOnly) {
     layout.Info = {name, editor.base != nullptr ? editor.base->GetAttributeValue("author") : std::string()};
     layout.InfoArrange = kInfoBottomRight;
     layout.printedWith = TranslateDef("[Printed with LOXEL]", layout.printedWith);
+    // The pen width and black lines are read at every page, so that a change
+    // in the options shows at once.
     TPreviewForm preview(
-        layout, [&source](TCanvas& c, const TPlanPageView& v) { source.DrawPage(c, v); }, this);
+        layout,
+        [&scene](TCanvas& c, const TPlanPageView& v) {
+            TPlanPrintSource(scene->world, scene->texts, PrintStyleFromSettings()).DrawPage(c, v);
+        },
+        this);
     preview.Title = "LOXEL - " + name;
     // The modal preview takes the activation; the plan gets it back so that
     // the plan commands act on it again at once.
@@ -126,6 +135,26 @@ void THauptfenster::ConnectCommands() {
     connect(actPrint, &QAction::triggered, this, [this] { PrintPlan(false); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintPlan(false); });
     connect(actPrintSelection, &QAction::triggered, this, [this] { PrintPlan(true); });
+    const auto exportPlan = [this] {
+        ForActivePlan([this](TPlanEditForm& f) {
+            ExportPlanWithDialogs(this, f.Editor().base, f.Editor().GetSelection(), f.GetFileName());
+        });
+    };
+    connect(actExportPlan, &QAction::triggered, this, exportPlan);
+    // The catalogue selection's maintenance page reaches the web catalogue
+    // and the catalogue print through these.
+    TSelectModuleDLG::exportModuleList = ExportModuleListWithMessages;
+    TSelectModuleDLG::printCatalogues = PrintCataloguesWithPreview;
+    connect(btnExport, &QToolButton::clicked, this, exportPlan);
+    connect(actSelectionToClipboard, &QAction::triggered, this, [this] {
+        ForActivePlan([](TPlanEditForm& f) {
+            if (!SelectionToClipboard(f.Editor().base, f.Editor().GetSelection(),
+                                      QFileInfo(f.GetFileName()).fileName().toStdString())) {
+                ShowInformation(
+                    TranslateDef("[NothingToCopy]", "Es ist nichts ausgewählt, das kopiert werden könnte."));
+            }
+        });
+    });
     connect(actSave, &QAction::triggered, this,
             [this] { ForActivePlan([](TPlanEditForm& f) { f.Save(false); }); });
     connect(actSaveAs, &QAction::triggered, this,

@@ -157,7 +157,7 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addSeparator();
     menuFile->addAction(actExit);
 
-    for (QAction* action : {actExportPlan, actImportContour}) {
+    for (QAction* action : {actImportContour}) {
         MarkNotBuilt(action);
     }
 }
@@ -206,7 +206,6 @@ void THauptfenster::BuildEditMenus() {
     menuEdit->addSeparator();
     menuEdit->addAction(actSelectionToClipboard);
     menuEdit->addAction(actColor);
-    MarkNotBuilt(actSelectionToClipboard);
 
     menuInsert = menuBar()->addMenu(QStringLiteral("Ein&fügen"));
     menuInsert->setObjectName(QStringLiteral("InsertMenu"));
@@ -397,7 +396,7 @@ void THauptfenster::BuildTopToolbar() {
     btnHidden->setChecked(true);
 
     for (QObject* command :
-         std::initializer_list<QObject*>{btnExport, btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
+         std::initializer_list<QObject*>{btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
                                          btnStopAnimation, btnDrawTools, btnLayer}) {
         MarkNotBuilt(command);
     }

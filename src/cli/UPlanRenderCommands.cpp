@@ -9,8 +9,6 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
-#include <span>
-#include <sstream>
 
 #include "UBasicElements.h"
 #include "UCliCatalogue.h"
@@ -18,13 +16,12 @@
 #include "UDefaultI3d.h"
 #include "UElements.h"
 #include "UHelper.h"
-#include "ULineExporter.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UPlanExport.h"
 #include "UPlanPrint.h"
 #include "UPlanScene.h"
 #include "URaster.h"
-#include "USVGExporter.h"
 #include "USettings.h"
 
 const char* const kRenderPlanUsage =
@@ -40,7 +37,8 @@ const char* const kRenderPlanSummary =
     "a missing PLAN, 3 when the plan uses catalogues that are not installed: their pieces are not drawn, "
     "and stderr names the catalogues once. stderr gets errors and warnings only; --verbose adds the log's "
     "other lines (textures loaded, ...).";
-const char* const kExportPlanUsage = "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp|OUT.emf [--verbose]";
+const char* const kExportPlanUsage =
+    "export PLAN OUT.plt|OUT.dxf|OUT.svg|OUT.html|OUT.bmp|OUT.emf [--verbose]";
 const char* const kExportPlanSummary =
     "Writes the lines of PLAN as a vector drawing chosen by the extension of OUT: .plt HP-GL plotter "
     "commands, .dxf a DXF drawing with one layer per plan layer and the plan's texts, .svg an SVG drawing "
@@ -79,13 +77,6 @@ constexpr double kCameraDistanceMargin = 1.05;
 // point it looks at, well beyond the renderer's near plane, so that a tiny
 // plan is not looked at from inside.
 constexpr double kMinViewDistance = 100.0;
-
-std::string LowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 // ------------------------------------------------------------------ options
 
@@ -329,106 +320,6 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
     return ResultCode(plan, missingCatalogues);
 }
 
-
-namespace {
-
-// The bitmap export's picture size, as the plan window's export dialog
-// proposes it the first time.
-constexpr int kExportBitmapWidth = 1024;
-constexpr int kExportBitmapHeight = 768;
-
-// The exporter for a lower-case file extension, or none.
-std::unique_ptr<TLineExport> ExporterFor(const std::string& ext) {
-    if (ext == ".plt") {
-        return std::make_unique<THPGL>();
-    }
-    if (ext == ".dxf") {
-        return std::make_unique<TDXF>();
-    }
-    if (ext == ".svg" || ext == ".html") {
-        return std::make_unique<TSVGExporter>();
-    }
-    return nullptr;
-}
-
-// Text for an HTML element's content.
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The texts of elements on drawn layers, for the formats that carry texts.
-void WriteTexts(TLineExport& exporter, std::span<const TPlanText> texts) {
-    for (const TPlanText& t : texts) {
-        if (t.layerDrawMode != kDrawModeNormal && t.layerDrawMode != kDrawModeWireFrame) {
-            continue;
-        }
-        exporter.TextOut(t.pos.x, t.pos.z, 0, 0, t.text, std::fabs(t.heightMm));
-    }
-}
-
-// The drawing is made in memory and written in one piece, so a failed write
-// leaves the previous file whole.
-std::string DrawingBytes(TDefaultWorld& world, std::span<const TPlanText> texts, const std::string& ext,
-                         const std::string& title) {
-    std::unique_ptr<TLineExport> exporter = ExporterFor(ext);
-    std::ostringstream drawing(std::ios::binary);
-    // The HTML export is a page around the drawing, which the browser shows
-    // at the plan's size in millimetres.
-    const bool page = ext == ".html";
-    if (page) {
-        drawing << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << HtmlText(title)
-                << "</title>\n</head>\n<body>\n";
-    }
-    exporter->Open(drawing);
-    world.RenderToLineExporter(exporter.get());
-    if (ext != ".plt") {
-        WriteTexts(*exporter, texts);
-    }
-    exporter->Close();
-    if (page) {
-        drawing << "\n</body>\n</html>\n";
-    }
-    return drawing.str();
-}
-
-// The plan from above, fitted into the picture, as a 16-bit bitmap.
-bool WriteBitmap(TDefaultWorld& world, const TAABB& box, const std::string& fileName, std::ostream& err) {
-    world.SetSize(kExportBitmapWidth, kExportBitmapHeight);
-    FitPlanView(world, box, kExportBitmapWidth, kExportBitmapHeight);
-    world.Render2d(0, false, 0, 0, 0);
-    std::string reason;
-    if (!world.SaveBMP(fileName, kBitmapBits, &reason)) {
-        err << "planner-cli: cannot write " << fileName << ": " << reason << '\n';
-        return false;
-    }
-    return true;
-}
-
-bool WriteExport(TDefaultWorld& world, const TAABB& box, std::span<const TPlanText> texts, const std::string& ext,
-                 const std::string& outFile, const std::string& title, std::ostream& err) {
-    if (ext == ".bmp") {
-        return WriteBitmap(world, box, outFile, err);
-    }
-    if (ext == ".emf") {
-        return WriteOutputFile(outFile, PlanMetafile(world, texts, TPlanPrintStyle{}, title), false, err);
-    }
-    return WriteOutputFile(outFile, DrawingBytes(world, texts, ext, title), false, err);
-}
-
-}  // namespace
-
 int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> files;
     bool verbose = false;
@@ -448,9 +339,10 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
     }
     const std::string& planFile = files[0];
     const std::string& outFile = files[1];
-    const std::string ext = LowerExtension(outFile);
-    if (!ExporterFor(ext) && ext != ".bmp" && ext != ".emf") {
-        err << "planner-cli: " << outFile << ": the file name must end in .plt, .dxf, .svg, .html, .bmp or .emf\n";
+    const TExportKind kind = ExportKindOf(outFile);
+    if (kind == TExportKind::None) {
+        err << "planner-cli: " << outFile
+            << ": the file name must end in .plt, .dxf, .svg, .html, .bmp or .emf\n";
         return kExitUsage;
     }
     if (!RequireInputFile(planFile, err)) {
@@ -470,8 +362,12 @@ int RunExportPlan(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitProblem;
     }
     const std::vector<TPlanText> texts = CollectAllPlanTexts(plan.root.get(), world);
-    const std::string title = std::filesystem::path(planFile).filename().string();
-    if (!WriteExport(world, box, texts, ext, outFile, title, err)) {
+    TExportOptions options;
+    options.planName = std::filesystem::path(planFile).filename().string();
+    // The size the plan window's export dialog proposes the first time.
+    options.bitmapWidth = 1024;
+    options.bitmapHeight = 768;
+    if (!WriteOutputFile(outFile, ExportBytes(world, texts, kind, options), false, err)) {
         return kExitProblem;
     }
     out << "wrote " << outFile << '\n';

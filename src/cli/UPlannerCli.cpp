@@ -15,6 +15,7 @@
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
+#include "UModulesWebCommand.h"
 #include "UPartsCommand.h"
 #include "UPlanRenderCommands.h"
 #include "UPrintPlanCommand.h"
@@ -199,7 +200,8 @@ const std::vector<TCliCommand>& Commands() {
          2, 2, RunMakeCatalogue},
         {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 17, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
-        {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 6, RunPrintPlan},
+        {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 8, RunPrintPlan},
+        {"modules-web", kModulesWebUsage, kModulesWebSummary, 1, 1, RunModulesWeb},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},

@@ -1,9 +1,12 @@
 #include "UPrintPlanCommand.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -16,14 +19,17 @@
 #include "UPlanScene.h"
 #include "UPrintLayout.h"
 
-const char* const kPrintPlanUsage = "print PLAN OUT.pdf [--scale 1:N] [--paper A4|A3|letter]";
+const char* const kPrintPlanUsage =
+    "print PLAN OUT.pdf [--scale 1:N] [--paper A4|A3|letter] [--selection NAME,NAME,...]";
 const char* const kPrintPlanSummary =
     "Prints PLAN into the PDF file OUT.pdf as the print preview prints it: without --scale the plan is "
     "fitted onto one page; with --scale (1:87, or 87) it is drawn at that scale and tiled over as many pages "
     "as it needs, each with its page coordinate (A1, B1, ... across, A2 below A1), alignment marks at the "
     "edges of the printable area and its page number, so that the sheets can be cut and taped together; at "
     "1:1 the plan prints at its real size. Sheets are A4 (default), A3 or letter, upright, with 10 mm "
-    "margins. The last page carries the plan's name, author and scale. Exit code 0 on success, 1 when the "
+    "margins. The last page carries the plan's name, author and scale. With --selection only the named "
+    "top-level elements (the numbers the plan gives its elements) and their texts are printed, as "
+    "\"Auswahl drucken\" does; a name the plan does not hold is refused. Exit code 0 on success, 1 when the "
     "plan had errors (the PDF is written all the same), is empty or OUT.pdf cannot be written, 2 for bad "
     "arguments or a missing PLAN.";
 
@@ -38,13 +44,59 @@ struct TPrintOptions {
     std::string out;
     std::optional<double> scale;
     QPageSize paper = QPageSize(QPageSize::A4);
+    std::optional<std::vector<std::string>> selection;
 };
+
+// "3,17,42" -> {"3", "17", "42"}; blanks around names are dropped. Empty
+// names make the list unusable.
+std::optional<std::vector<std::string>> ParseNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string name = text.substr(start, end - start);
+        const std::size_t first = name.find_first_not_of(' ');
+        const std::size_t last = name.find_last_not_of(' ');
+        name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        names.push_back(name);
+        start = end + 1;
+    }
+    return names;
+}
+
+// The top-level elements of plan with those names; false with the first
+// name the plan does not hold.
+bool FindSelection(TElement* plan, const std::vector<std::string>& names, std::vector<TElement*>& selection,
+                   std::string& missing) {
+    for (const std::string& name : names) {
+        TElement* found = nullptr;
+        for (int i = 0; i < plan->GetNofSubElements() && found == nullptr; ++i) {
+            if (plan->GetSubElement(i)->name == name) {
+                found = plan->GetSubElement(i);
+            }
+        }
+        if (found == nullptr) {
+            missing = name;
+            return false;
+        }
+        if (std::find(selection.begin(), selection.end(), found) == selection.end()) {
+            selection.push_back(found);
+        }
+    }
+    return true;
+}
 
 bool ParsePrintOptions(const std::vector<std::string>& args, TPrintOptions& o, std::string& error) {
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--scale" || a == "--paper") {
+        if (a == "--scale" || a == "--paper" || a == "--selection") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -54,6 +106,12 @@ bool ParsePrintOptions(const std::vector<std::string>& args, TPrintOptions& o, s
                 o.scale = ParseScaleArgument(value);
                 if (!o.scale) {
                     error = "--scale needs a scale such as 1:87 or 87, not " + value;
+                    return false;
+                }
+            } else if (a == "--selection") {
+                o.selection = ParseNames(value);
+                if (!o.selection) {
+                    error = "--selection needs element names separated by commas, not \"" + value + "\"";
                     return false;
                 }
             } else if (!PaperByName(value, o.paper)) {
@@ -113,14 +171,23 @@ int RunPrintPlan(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "planner-cli: " << options.plan << " holds no element\n";
         return kExitProblem;
     }
-    TDefaultWorld world;
-    BuildPlanScene(root.get(), &world);
-    const std::vector<TPlanText> texts = CollectAllPlanTexts(root.get(), world);
-    const TPlanPrintSource source(world, texts, TPlanPrintStyle{});
+    std::vector<TElement*> selection;
+    if (options.selection) {
+        std::string missing;
+        if (!FindSelection(root.get(), *options.selection, selection, missing)) {
+            err << "planner-cli: " << options.plan << " has no element named " << missing << '\n';
+            return kExitProblem;
+        }
+    }
+    const std::unique_ptr<TPlanPrintScene> scene =
+        BuildPrintScene(root.get(), options.selection ? &selection : nullptr);
+    const TPlanPrintSource source(scene->world, scene->texts, TPlanPrintStyle{});
     TVector2d ul;
     TVector2d dr;
     if (!source.Bounds(ul, dr)) {
-        err << "planner-cli: " << options.plan << " is empty: there is nothing to print\n";
+        err << "planner-cli: " << options.plan
+            << (options.selection ? ": the selected elements draw nothing: there is nothing to print\n"
+                                  : " is empty: there is nothing to print\n");
         return kExitProblem;
     }
 

@@ -7,6 +7,14 @@
 #include "UEmfWriter.h"
 #include "UPlanEditor.h"
 #include "UPlanScene.h"
+#include "USettings.h"
+
+TPlanPrintStyle PrintStyleFromSettings(TPlanPrintStyle style) {
+    // Wider than a centimetre is no line any more.
+    style.penWidth = std::clamp(LocalRegistry->GetIntValueDef("Print.PenWidth", 1), 1, 100);
+    style.linesBW = LocalRegistry->GetBooleanValueDef("Print.LinesBW", false);
+    return style;
+}
 
 TPlanPrintSource::TPlanPrintSource(TDefaultWorld& aWorld, std::span<const TPlanText> someTexts,
                                    const TPlanPrintStyle& aStyle)

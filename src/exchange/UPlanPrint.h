@@ -22,6 +22,10 @@ struct TPlanPrintStyle {
     double rasterZ = 100;
 };
 
+// The print's pen width ("Print.PenWidth", 0.1 mm) and black lines
+// ("Print.LinesBW") from the settings, the rest as in style.
+TPlanPrintStyle PrintStyleFromSettings(TPlanPrintStyle style = {});
+
 // The plan drawing of the print: the world's lines and surfaces and the
 // plan's texts, mapped onto one page as the page layout says. The world and
 // the texts stay the caller's.

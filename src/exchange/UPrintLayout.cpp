@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ULineExporter.h"
+#include "USettings.h"
 
 namespace {
 
@@ -136,7 +137,28 @@ std::string TPrintLayout::ShortScaleText() const {
     return s;
 }
 
+void TPrintLayout::SetPageMode(TPageCountCallback count, TPageCallback print) {
+    isPagePrinter = true;
+    GetPageCountCallback = std::move(count);
+    PrintPageCallback = std::move(print);
+    InfoArrange = kInfoNone;
+    xf = yf = 1;
+}
+
+void TPrintLayout::ReadSettings() {
+    blackAndWhite = LocalRegistry->GetBooleanValueDef("Print.PrintBW", false);
+    // A page number of no height or one higher than a page could not be read.
+    NRSize = std::clamp(LocalRegistry->GetIntValueDef("Print.NRSize", 100), 10, 1000);
+}
+
 int TPrintLayout::PageCount() {
+    if (isPagePrinter) {
+        const int count = GetPageCountCallback ? GetPageCountCallback(PixWidth, PixHeight) : 1;
+        XPages = 1;
+        YPages = std::max(count, 1);
+        Multipages = YPages > 1;
+        return YPages;
+    }
     const double w = BoundsWidth() * xf;
     const double h = BoundsHeight() * yf;
     Multipages = !(PixWidth >= w && PixHeight >= h);
@@ -178,7 +200,7 @@ TPlanPageView TPrintLayout::PageView(int page) const {
 }
 
 bool TPrintLayout::HasInfoField(int page) const {
-    if (InfoArrange <= kInfoNone || InfoArrange > kInfoBottomRight) {
+    if (isPagePrinter || InfoArrange <= kInfoNone || InfoArrange > kInfoBottomRight) {
         return false;
     }
     if (!Multipages) {
@@ -203,6 +225,17 @@ std::string TPrintLayout::PageCoordinate(int page) const {
 }
 
 void TPrintLayout::DrawPage(TCanvas& canvas, int page, const TPlanDrawer& drawPlan) const {
+    if (isPagePrinter) {
+        if (PrintPageCallback) {
+            PrintPageCallback(canvas, PixWidth, page - 1, PixHeight);
+        }
+        canvas.SetPenStyle(TPenStyle::Solid);
+        canvas.SetPenColor(kBlack);
+        if (pageNumbers) {
+            DrawPageNumber(canvas, page);
+        }
+        return;
+    }
     if (drawPlan) {
         drawPlan(canvas, PageView(page));
     }

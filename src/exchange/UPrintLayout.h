@@ -87,7 +87,18 @@ class TPrintLayout {
     // trailing "." removed ("87.00" -> "87", "12.50" -> "12.5").
     std::string ShortScaleText() const;
 
-    // Recomputes XPages, YPages and Multipages; the page count.
+    // Page mode: the caller lays out numbered pages itself. The count is
+    // asked with the printable width and height (0.1 mm); a page is drawn
+    // with the width, its index from 0 and the height.
+    using TPageCountCallback = std::function<int(double pageWidth, double pageHeight)>;
+    using TPageCallback = std::function<void(TCanvas&, double pageWidth, int pageIndex, double pageHeight)>;
+    void SetPageMode(TPageCountCallback count, TPageCallback print);
+    bool isPagePrinter = false;
+    TPageCountCallback GetPageCountCallback;
+    TPageCallback PrintPageCallback;
+
+    // Recomputes XPages, YPages and Multipages; the page count (in page mode
+    // the caller's count, at least 1, in one column).
     int PageCount();
     // True when the count is above kMaxPages.
     bool TooManyPages();
@@ -99,8 +110,9 @@ class TPrintLayout {
     // ("A1" top left, "B1" to its right, "A2" below it).
     std::string PageCoordinate(int page) const;
 
-    // Draws page p: the plan through drawPlan, the tiling marks, the page
-    // number when wanted and the information field.
+    // Draws page p: in plan mode the plan through drawPlan, the tiling marks
+    // and the information field, in page mode the caller's page; then the
+    // page number when wanted.
     using TPlanDrawer = std::function<void(TCanvas&, const TPlanPageView&)>;
     void DrawPage(TCanvas& canvas, int page, const TPlanDrawer& drawPlan) const;
 
@@ -122,6 +134,9 @@ class TPrintLayout {
     bool pageNumbers = false;
     int NRSize = 100;  // page number height, 0.1 mm
     std::string printedWith = "Gedruckt mit LOXEL 4.0";
+
+    // Takes "Print.PrintBW" and "Print.NRSize" from the settings.
+    void ReadSettings();
 
   private:
     double BoundsWidth() const { return DR.x - UL.x; }

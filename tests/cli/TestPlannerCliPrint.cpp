@@ -260,6 +260,8 @@ TEST_F(PlannerCliPrint, BadInputWritesNothing) {
         {straight, dir / "missing" / "plan.pdf", "", 1, "cannot write"},
         {dir / "nothing.arf", dir / "nothing.pdf", "", 2, "no such file"},
         {huge, dir / "huge.pdf", "--scale 1:0.1", 1, "too many pages"},
+        {straight, dir / "unknown.pdf", "--selection 7", 1, "has no element named 7"},
+        {straight, dir / "nonames.pdf", "--selection 1,,2", 2, "--selection needs element names"},
     };
     for (const TCase& c : cases) {
         const TRun r = Print(c.plan, c.out, c.options);
@@ -268,6 +270,21 @@ TEST_F(PlannerCliPrint, BadInputWritesNothing) {
         EXPECT_FALSE(fs::exists(c.out)) << c.out;
     }
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// The selection alone is fitted and tiled: 100 mm of straight fit one A4
+// sheet at 1:1 where the whole plan needs six.
+TEST_F(PlannerCliPrint, SelectionPrintsOnlyTheNamedElements) {
+    const fs::path two = Write("two.arf",
+                               "<Plan>\r\t<LSeg name=\"1\" pos=\"0,0,0\" dir=\"1,0,0\" len=\"1000\"/>\r"
+                               "\t<LSeg name=\"5\" pos=\"0,0,100\" dir=\"1,0,0\" len=\"100\"/>\r</Plan>\r");
+    ASSERT_EQ(Print(two, dir / "all.pdf", "--scale 1:1").code, 0);
+    EXPECT_NE(Info(dir / "all.pdf").find("Pages:           6"), std::string::npos);
+    const TRun r = Print(two, dir / "five.pdf", "--scale 1:1 --selection 5");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(Info(dir / "five.pdf").find("Pages:           1"), std::string::npos);
+    ASSERT_EQ(Print(two, dir / "both.pdf", "--scale 1:1 --selection 5,1").code, 0);
+    EXPECT_NE(Info(dir / "both.pdf").find("Pages:           6"), std::string::npos);
 }
 
 TEST_F(PlannerCliPrint, ExistingFileIsReplacedWhole) {

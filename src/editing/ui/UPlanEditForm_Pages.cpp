@@ -84,9 +84,10 @@ void TPlanEditForm::TParts::BuildPages() {
     layout->addWidget(pageControl);
     pageControl->addTab(BuildPlanPage(), QStringLiteral("Plan"));
     pageControl->addTab(BuildSettingsPage(), QStringLiteral("Plan Einstellungen"));
-    inventoryPage = new TInventoryPage({[this] { return static_cast<const TElement*>(logic.Editor().base); },
-                                        [this] { return logic.activeModules; }},
-                                       pageControl);
+    inventoryPage =
+        new TInventoryPage({[this] { return static_cast<const TElement*>(logic.Editor().base); },
+                            [this] { return logic.activeModules; }, [this] { return logic.GetFileName(); }},
+                           pageControl);
     pageControl->addTab(inventoryPage, QStringLiteral("Inventar"));
     pageControl->addTab(BuildInfoPage(), QStringLiteral("Plan Informationen"));
     QObject::connect(pageControl, &QTabWidget::currentChanged, &form,

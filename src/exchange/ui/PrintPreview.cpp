@@ -1,13 +1,16 @@
 #include "PrintPreview.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,14 +20,39 @@
 
 #include "UPdfPrint.h"
 #include "UQtCanvas.h"
+#include "USettings.h"
 #include "UTransAssi.h"
 #include "UTransAssiWindow.h"
 
 namespace {
 
 constexpr int kBoxMargin = 10;
+constexpr int kInfoIconSize = 20;
+
+// A small page with the information field in one corner: the buttons that
+// choose the corner show where it goes.
+QIcon InfoCornerIcon(int corner) {
+    QPixmap pixmap(kInfoIconSize, kInfoIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QRect page(3, 1, 14, 18);
+    painter.fillRect(page, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawRect(page);
+    const bool right = corner == kInfoTopRight || corner == kInfoBottomRight;
+    const bool bottom = corner == kInfoBottomLeft || corner == kInfoBottomRight;
+    painter.fillRect(QRect(right ? 10 : 4, bottom ? 15 : 2, 6, 4), Qt::darkBlue);
+    return QIcon(pixmap);
+}
+
+// A real printer: without one Qt's printer falls back to writing PDF files.
+bool HasPrinter(const QPrinter& printer) {
+    return printer.isValid() && printer.outputFormat() == QPrinter::NativeFormat;
+}
 
 }  // namespace
+
+std::function<bool(QWidget*)> TPreviewForm::showPrintOptions;
 
 TPreviewBox::TPreviewBox(const TPrintLayout& aLayout, const TPrintLayout::TPlanDrawer& aDrawer,
                          QWidget* parent)
@@ -97,19 +125,42 @@ TPreviewForm::TPreviewForm(const TPrintLayout& aLayout, TPrintLayout::TPlanDrawe
     progress->setRange(0, 100);
     abortBtn = new QPushButton(QStringLiteral("Drucken abbrechen"), this);
     abortBtn->setObjectName(QStringLiteral("AbortBtn"));
+    optionsBtn = new QPushButton(QStringLiteral("Optionen"), this);
+    optionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
+    const char* const infoNames[4] = {"InfoTopLeftBtn", "InfoTopRightBtn", "InfoBottomLeftBtn",
+                                      "InfoBottomRightBtn"};
+    const char* const infoHints[4] = {"Informationsfeld oben links", "Informationsfeld oben rechts",
+                                      "Informationsfeld unten links", "Informationsfeld unten rechts"};
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(infoNames[i]));
+        button->setToolTip(QString::fromUtf8(infoHints[i]));
+        button->setIcon(InfoCornerIcon(i + 1));
+        button->setCheckable(true);
+        button->setChecked(layout.InfoArrange == i + 1);
+        infoBtns[static_cast<std::size_t>(i)] = button;
+    }
     box = new TPreviewBox(layout, drawer, this);
     // Enter belongs to the scale field: no button may take it as its click.
     for (QPushButton* b :
-         std::initializer_list<QPushButton*>{fitBtn, printBtn, printerBtn, pdfBtn, abortBtn}) {
+         std::initializer_list<QPushButton*>{fitBtn, printBtn, printerBtn, pdfBtn, abortBtn, optionsBtn}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
 
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{scaleLabel, scaleEdit, fitBtn, pageSpin, pageNumbersBtn,
-                                                      allPagesBtn, printBtn, printerBtn, pdfBtn}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             scaleLabel, scaleEdit, fitBtn, infoBtns[0], infoBtns[1], infoBtns[2], infoBtns[3], pageSpin,
+             pageNumbersBtn, allPagesBtn, printBtn, printerBtn, pdfBtn, optionsBtn}) {
         tools->addWidget(w);
     }
+    // The page mode lays out its pages itself: no scale, no information
+    // field.
+    for (QWidget* w : std::initializer_list<QWidget*>{scaleLabel, scaleEdit, fitBtn, infoBtns[0], infoBtns[1],
+                                                      infoBtns[2], infoBtns[3]}) {
+        w->setVisible(!layout.isPagePrinter);
+    }
+    optionsBtn->setVisible(static_cast<bool>(showPrintOptions));
     tools->addStretch();
     auto* printing = new QHBoxLayout;
     printing->addWidget(progress, 1);
@@ -136,19 +187,87 @@ TPreviewForm::TPreviewForm(const TPrintLayout& aLayout, TPrintLayout::TPlanDrawe
     connect(printerBtn, &QPushButton::clicked, this, &TPreviewForm::ChoosePrinter);
     connect(pdfBtn, &QPushButton::clicked, this, &TPreviewForm::ChoosePdfFile);
     connect(abortBtn, &QPushButton::clicked, this, [this] { aborted = true; });
+    connect(optionsBtn, &QPushButton::clicked, this, &TPreviewForm::ShowOptions);
+    for (int i = 0; i < 4; ++i) {
+        connect(infoBtns[static_cast<std::size_t>(i)], &QToolButton::toggled, this,
+                [this, i](bool on) { ChooseInfoCorner(i + 1, on); });
+    }
 
     // Translated before the page count is shown: the count is no text.
     TranslateWidget(this);
+    layout.ReadSettings();
+    RestorePlace();
     SetPrinting(false);
     TakePrinterPageSize();
     FitToPage();
+}
+
+// One corner at a time; pressing the chosen corner again takes the field
+// off the page.
+void TPreviewForm::ChooseInfoCorner(int corner, bool on) {
+    if (on) {
+        for (int i = 0; i < 4; ++i) {
+            if (i + 1 != corner) {
+                const QSignalBlocker quiet(infoBtns[static_cast<std::size_t>(i)]);
+                infoBtns[static_cast<std::size_t>(i)]->setChecked(false);
+            }
+        }
+        layout.InfoArrange = corner;
+    } else if (layout.InfoArrange == corner) {
+        layout.InfoArrange = kInfoNone;
+    }
+    box->update();
+}
+
+void TPreviewForm::ShowOptions() {
+    if (showPrintOptions && showPrintOptions(this)) {
+        layout.ReadSettings();
+        box->update();
+    }
+}
+
+// Size and place of the last preview; the first preview opens where the
+// window system puts it.
+void TPreviewForm::RestorePlace() {
+    if (LocalRegistry->IndexOfName("PrintPreview.Width") >= 0) {
+        const int w = LocalRegistry->GetIntValueDef("PrintPreview.Width", width());
+        const int h = LocalRegistry->GetIntValueDef("PrintPreview.Height", height());
+        if (w >= minimumSizeHint().width() && h >= minimumSizeHint().height() && w <= 10000 && h <= 10000) {
+            resize(w, h);
+        }
+    }
+    if (LocalRegistry->IndexOfName("PrintPreview.Left") >= 0) {
+        move(LocalRegistry->GetIntValueDef("PrintPreview.Left", x()),
+             LocalRegistry->GetIntValueDef("PrintPreview.Top", y()));
+    }
+}
+
+void TPreviewForm::StorePlace() {
+    if (placeStored) {
+        return;
+    }
+    placeStored = true;
+    LocalRegistry->SetIntValue("PrintPreview.Width", width());
+    LocalRegistry->SetIntValue("PrintPreview.Height", height());
+    LocalRegistry->SetIntValue("PrintPreview.Left", x());
+    LocalRegistry->SetIntValue("PrintPreview.Top", y());
+}
+
+void TPreviewForm::closeEvent(QCloseEvent* event) {
+    StorePlace();
+    QDialog::closeEvent(event);
+}
+
+void TPreviewForm::done(int result) {
+    StorePlace();
+    QDialog::done(result);
 }
 
 // The printer's printable area; A4 with the PDF margins when the printer
 // cannot tell (no printer installed).
 void TPreviewForm::TakePrinterPageSize() {
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    if (!printer.isValid() || !layout.SetPageSize(area.width(), area.height())) {
+    if (!HasPrinter(printer) || !layout.SetPageSize(area.width(), area.height())) {
         double w = 0;
         double h = 0;
         PdfPrintableAreaMm(QPageSize(QPageSize::A4), w, h);
@@ -157,6 +276,11 @@ void TPreviewForm::TakePrinterPageSize() {
 }
 
 void TPreviewForm::FitToPage() {
+    if (layout.isPagePrinter) {
+        layout.xf = layout.yf = 1;
+        Recount();
+        return;
+    }
     layout.Fit();
     scaleEdit->setText(QString::fromStdString(layout.ScaleText()));
     Recount();
@@ -221,7 +345,8 @@ void TPreviewForm::SetPrinting(bool on) {
     progress->setVisible(on);
     abortBtn->setVisible(on);
     for (QWidget* w : std::initializer_list<QWidget*>{scaleEdit, fitBtn, pageSpin, pageNumbersBtn,
-                                                      allPagesBtn, printBtn, printerBtn, pdfBtn}) {
+                                                      allPagesBtn, printBtn, printerBtn, pdfBtn, optionsBtn,
+                                                      infoBtns[0], infoBtns[1], infoBtns[2], infoBtns[3]}) {
         w->setEnabled(!on);
     }
     if (!on) {
@@ -233,13 +358,15 @@ void TPreviewForm::SetPrinting(bool on) {
 // preview follows the printed page.
 bool TPreviewForm::Progress(int page, int count) {
     progress->setValue(page * 100 / std::max(count, 1));
-    ShowPage(page);
+    if (LocalRegistry->GetBooleanValueDef("Print.PrintPageNr", true)) {
+        ShowPage(page);
+    }
     QApplication::processEvents();
     return !aborted;
 }
 
 void TPreviewForm::PrintPages() {
-    if (!printer.isValid()) {
+    if (!HasPrinter(printer)) {
         QMessageBox::warning(
             this, windowTitle(),
             QString::fromStdString(TranslateDef("[NoPrinter]", "Es ist kein Drucker eingerichtet.")));
@@ -276,6 +403,9 @@ void TPreviewForm::ChoosePrinter() {
     }
     TakePrinterPageSize();
     box->page = 1;
+    if (layout.isPagePrinter) {
+        layout.xf = layout.yf = 1;
+    }
     Recount();
 }
 
@@ -295,6 +425,14 @@ bool TPreviewForm::SaveAsPdf(const std::string& fileName, std::string& error) {
     TPdfPrintJob job;
     job.fileName = fileName;
     job.title = Title;
+    // The PDF takes the chosen printer's paper and margins, so that it holds
+    // the pages the preview shows.
+    if (HasPrinter(printer)) {
+        const QPageLayout page = printer.pageLayout();
+        job.paper = page.pageSize();
+        job.orientation = page.orientation();
+        job.marginsMm = page.margins(QPageLayout::Millimeter);
+    }
     aborted = false;
     job.progress = [this](int p, int n) { return Progress(p, n); };
     SetPrinting(true);

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPrinter>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <string>
 
 #include "UPrintLayout.h"
@@ -31,12 +33,14 @@ class TPreviewBox : public QWidget {
     const TPrintLayout::TPlanDrawer& drawer;
 };
 
-// The print preview in plan mode: scale field, fit, page choice with the page
-// count, page numbers, printing all pages (or the current one) on the chosen
-// printer with progress and abort, and saving the pages as a PDF file, which
-// needs no printer. The window shows and prints what the layout says; the
-// layout's page size is the printer's printable area (A4 with 10 mm margins
-// when no printer can be asked).
+// The print preview. In plan mode: scale field, fit and the corner of the
+// information field; in page mode (the layout's isPagePrinter) the caller's
+// numbered pages. In both: page choice with the page count, page numbers,
+// printing all pages (or the current one) on the chosen printer with
+// progress and abort, and saving the pages as a PDF file, which needs no
+// printer. The window shows and prints what the layout says; the layout's
+// page size is the printer's printable area (A4 with 10 mm margins when no
+// printer can be asked), and a PDF gets the chosen printer's paper.
 class TPreviewForm : public QDialog {
   public:
     TPreviewForm(const TPrintLayout& aLayout, TPrintLayout::TPlanDrawer aDrawer, QWidget* parent = nullptr);
@@ -49,8 +53,14 @@ class TPreviewForm : public QDialog {
     // Writes every page into fileName; false with a message in error.
     bool SaveAsPdf(const std::string& fileName, std::string& error);
 
+    // The program's options on their printing page; true when the user
+    // confirmed them. Without it the "Optionen" button is not shown.
+    static std::function<bool(QWidget* parent)> showPrintOptions;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
 
   private:
     void ApplyScaleField();
@@ -63,6 +73,10 @@ class TPreviewForm : public QDialog {
     void TakePrinterPageSize();
     bool Progress(int page, int count);
     void SetPrinting(bool on);
+    void ChooseInfoCorner(int corner, bool on);
+    void ShowOptions();
+    void RestorePlace();
+    void StorePlace();
 
     TPrintLayout layout;
     TPrintLayout::TPlanDrawer drawer;
@@ -79,4 +93,9 @@ class TPreviewForm : public QDialog {
     QPushButton* pdfBtn = nullptr;
     QProgressBar* progress = nullptr;
     QPushButton* abortBtn = nullptr;
+    QPushButton* optionsBtn = nullptr;
+    // The information field's corners: top left, top right, bottom left,
+    // bottom right.
+    std::array<QToolButton*, 4> infoBtns{};
+    bool placeStored = false;
 };

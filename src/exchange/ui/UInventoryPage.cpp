@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "PrintPreview.h"
+#include "UElements.h"
+#include "UInventoryPrint.h"
 #include "UMessageBoxes.h"
 #include "UQtCanvas.h"
 #include "USettings.h"
@@ -22,6 +25,10 @@
 namespace {
 
 constexpr int kRowHeight = 25;
+// The plan window's default bedding and sleeper colours when the settings
+// have none, as new pieces get them.
+constexpr int kDefaultBeddingColor = 11193565;
+constexpr int kDefaultSleeperColor = 11145489;
 constexpr int kColumnWidths[TInventoryGrid::kColumns] = {173, 89, 78, 56, 54, 53, 64, 64, 90, 260, 80};
 const QColor kNegativeColor(Qt::red);
 const QColor kUnknownColor(Qt::darkGray);
@@ -141,13 +148,16 @@ void TInventoryPage::BuildControls() {
 
     openButton =
         CommandButton(this, "OpenInvBTN", QStringLiteral("Laden..."), QStringLiteral("Inventar laden"));
-    saveButton =
-        CommandButton(this, "SaveInvBTN", QStringLiteral("Speichern..."), QStringLiteral("Inventar speichern"));
+    saveButton = CommandButton(this, "SaveInvBTN", QStringLiteral("Speichern..."),
+                               QStringLiteral("Inventar speichern"));
     exportButton = CommandButton(this, "ExportBTN", QStringLiteral("Exportieren..."),
                                  QStringLiteral("Inventar exportieren"));
     connect(openButton, &QToolButton::clicked, this, [this] { OpenInventory(); });
     connect(saveButton, &QToolButton::clicked, this, [this] { SaveInventory(); });
+    printButton = CommandButton(this, "PrintBTN", QStringLiteral("Drucken..."),
+                                QStringLiteral("Inventar drucken (Vorschau)"));
     connect(exportButton, &QToolButton::clicked, this, [this] { ExportInventory(); });
+    connect(printButton, &QToolButton::clicked, this, [this] { PrintInventory(); });
 
     // The totals are filled by the program; they stay empty until the page
     // is first shown.
@@ -158,6 +168,7 @@ void TInventoryPage::BuildControls() {
     commands->addWidget(openButton);
     commands->addWidget(saveButton);
     commands->addWidget(exportButton);
+    commands->addWidget(printButton);
     commands->addSpacing(12);
     commands->addWidget(showAllCheck);
     commands->addWidget(exportPricesCheck);
@@ -307,4 +318,24 @@ void TInventoryPage::ExportInventory() {
     if (!file.isEmpty() && !grid.Export(file.toStdString(), exportPricesCheck->isChecked())) {
         ShowInformation(TranslateDef("[Export failed]", "Export fehlgeschlagen"));
     }
+}
+
+void TInventoryPage::PrintInventory() {
+    const std::string file = host.fileName ? host.fileName() : std::string();
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string what = name + " (" + TranslateDef("[Inventory]", "Inventar") + ")";
+    const TElement* plan = host.plan ? host.plan() : nullptr;
+    const TInventoryPrint print(inventory, ReadInventoryPrintSettings(), exportPricesCheck->isChecked(), file,
+                                LocalRegistry->GetIntValueDef("PlanEditor.DefaultBC", kDefaultBeddingColor),
+                                LocalRegistry->GetIntValueDef("PlanEditor.DefaultSC", kDefaultSleeperColor));
+    TPrintLayout layout;
+    layout.SetPageMode([&print](double w, double h) { return print.InventoryPageCount(w, h); },
+                       [&print](TCanvas& canvas, double w, int page, double h) {
+                           print.PrintInventoryPage(canvas, w, page, h);
+                       });
+    layout.Info = {what, plan != nullptr ? plan->GetAttributeValue("author") : std::string()};
+    TPreviewForm preview(layout, nullptr, this);
+    preview.Title = "LOXEL - " + what;
+    preview.setWindowTitle(Q(preview.Title));
+    preview.exec();
 }

@@ -29,6 +29,8 @@ class TInventoryPage : public QWidget {
         std::function<const TElement*()> plan;
         // The catalogues active in the plan window, for "Alle Elemente Anzeigen".
         std::function<std::vector<TElement*>()> catalogues;
+        // The plan's file, for the printed list's heading and caption.
+        std::function<std::string()> fileName;
     };
     // Asks for a file name; an empty result means the user cancelled.
     // title, folder, filter in the dialog's form, default suffix.
@@ -47,6 +49,9 @@ class TInventoryPage : public QWidget {
     void OpenInventory();
     void SaveInventory();
     void ExportInventory();
+    // The list in the print preview, one row a piece over as many pages as
+    // it needs (PrintBTNClick).
+    void PrintInventory();
 
     // The file dialogs; tests put their own answers here.
     TFileQuestion askOpenFileName;
@@ -68,6 +73,7 @@ class TInventoryPage : public QWidget {
     QToolButton* openButton = nullptr;
     QToolButton* saveButton = nullptr;
     QToolButton* exportButton = nullptr;
+    QToolButton* printButton = nullptr;
     QLabel* valueLabel = nullptr;
     QLabel* missingLabel = nullptr;
     // Set while the grid is written by the program, so that its change

@@ -109,9 +109,8 @@ bool PrintLayoutToPdf(TPrintLayout& layout, const TPrintLayout::TPlanDrawer& dra
     {
         QPdfWriter writer(QString::fromStdString(temporary.string()));
         writer.setPageSize(job.paper);
-        writer.setPageOrientation(QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                              QPageLayout::Millimeter);
+        writer.setPageOrientation(job.orientation);
+        writer.setPageMargins(job.marginsMm, QPageLayout::Millimeter);
         writer.setResolution(kPdfResolution);
         writer.setTitle(QString::fromStdString(job.title));
         writer.setCreator(QStringLiteral("LOXEL 4.0"));

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPageSize>
 
 #include "UPrintLayout.h"
@@ -37,6 +39,8 @@ void PdfPrintableAreaMm(const QPageSize& paper, double& widthMm, double& heightM
 struct TPdfPrintJob {
     std::string fileName;
     QPageSize paper = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm = QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm);
     std::string title;  // the document's title
     // Called after each page with the page number and the count; printing
     // stops (and writes nothing) when it returns false.

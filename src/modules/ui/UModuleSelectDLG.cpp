@@ -116,6 +116,9 @@ TSelectModuleDLG::TSelectModuleDLG(QWidget* parent) : QDialog(parent) {
 
 TSelectModuleDLG::~TSelectModuleDLG() = default;
 
+std::function<void(QWidget*, const std::string&)> TSelectModuleDLG::exportModuleList;
+std::function<void(QWidget*, const std::vector<std::string>&)> TSelectModuleDLG::printCatalogues;
+
 void TSelectModuleDLG::CreateControls() {
     Manufacturer = NewFilterBox("Manufacturer", this);
     Gauge = NewFilterBox("Gauge", this);
@@ -129,15 +132,16 @@ void TSelectModuleDLG::CreateControls() {
     HTMLCBX->setObjectName(QStringLiteral("HTMLCBX"));
     HTMLCBX->setChecked(logic.ExportAsHtml());
     GoBtn = NewButton("GoBtn", QStringLiteral("Los..."), this);
-    // The module list export is not part of this version: the button stays
-    // off rather than pretend to write a list.
-    GoBtn->setEnabled(false);
+    GoBtn->setEnabled(static_cast<bool>(exportModuleList));
+    PrintCatalogueBtn = NewButton("PrintCatalogueBtn", QStringLiteral("Katalog"), this);
+    PrintCatalogueBtn->setEnabled(static_cast<bool>(printCatalogues));
     auto* exportContent = new QWidget;
     auto* exportLayout = new QVBoxLayout(exportContent);
     exportLayout->setContentsMargins(0, 0, 0, 0);
     exportLayout->addWidget(FileNameEdit);
     exportLayout->addWidget(HTMLCBX);
     exportLayout->addWidget(GoBtn, 0, Qt::AlignLeft);
+    exportLayout->addWidget(PrintCatalogueBtn, 0, Qt::AlignLeft);
     exportLayout->addStretch();
 
     PageControl = new QTabWidget(this);
@@ -212,6 +216,16 @@ void TSelectModuleDLG::ConnectControls() {
 
     connect(FileNameEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { logic.SetExportFileName(text.toStdString()); });
+    connect(GoBtn, &QPushButton::clicked, this, [this] {
+        if (exportModuleList) {
+            exportModuleList(this, logic.ExportFileName());
+        }
+    });
+    connect(PrintCatalogueBtn, &QPushButton::clicked, this, [this] {
+        if (printCatalogues) {
+            printCatalogues(this, logic.ActivatedList());
+        }
+    });
     connect(HTMLCBX, &QCheckBox::toggled, this, [this](bool html) {
         logic.SetExportAsHtml(html);
         FileNameEdit->setText(ToQt(logic.ExportFileName()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ class TSelectModuleDLG : public QDialog {
     void HidePreferredPage();
 
     TModuleSelection& Logic() { return logic; }
+
+    // The maintenance commands of the "Modulliste" page belong to the
+    // exchange layer above this library, which installs them: the web
+    // catalogue written for the file name field, and the print of the
+    // activated catalogues. A button whose command is not installed stays
+    // off.
+    static std::function<void(QWidget* parent, const std::string& fileNameField)> exportModuleList;
+    static std::function<void(QWidget* parent, const std::vector<std::string>& catalogues)> printCatalogues;
+    QPushButton* PrintCatalogueBtn = nullptr;
 
     QComboBox* Manufacturer = nullptr;
     QComboBox* Gauge = nullptr;

@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include "PrintPreview.h"
+#include "UExportDlg.h"
 
 #include "AboutDLG.h"
 #include "AppTestSupport.h"
@@ -140,6 +141,7 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TScaleDlg>(std::vector<std::string>{"1:87 HO"}, "1:87 HO"));
         dialogs.push_back(std::make_unique<TSteigungDLG>(std::vector<TElement*>{}));
         AddSettingsDialogs(dialogs);
+        dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());
@@ -716,6 +718,7 @@ void TestLanguages::everyShownTextIsOfTheChosenLanguage() {
     dialogs.push_back(std::make_unique<TSelectModuleDLG>());
     dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
     AddSettingsDialogs(dialogs);
+    dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
     std::vector<TShownText> shown;
     for (QWidget* window :
          std::vector<QWidget*>{main, plan, main->PieceListWindow(), main->PositionInfoWindow()}) {

@@ -187,7 +187,9 @@ void TestMainWindow::commandStateFollowsPlanWindows() {
     QVERIFY(!run.Find<QAction>("ConvertModulesItem")->isEnabled());
     // Commands of parts not in this version never come alive.
     QVERIFY(!run.Find<QAbstractButton>("View3dButton")->isEnabled());
-    QVERIFY(!run.Find<QAction>("ExportPlanItem")->isEnabled());
+    QVERIFY(run.Find<QAction>("ExportPlanItem")->isEnabled());
+    QVERIFY(run.Find<QAbstractButton>("ExportButton")->isEnabled());
+    QVERIFY(run.Find<QAction>("SelectionToClipboardItem")->isEnabled());
     QVERIFY(run.Find<QAction>("PrintItem")->isEnabled());
     QVERIFY(run.Find<QAbstractButton>("PrintButton")->isEnabled());
 

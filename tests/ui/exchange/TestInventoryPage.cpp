@@ -2,13 +2,16 @@
 // and prices into the grid and reading the totals, and the load, save and
 // export commands of its buttons.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -234,11 +237,18 @@ class TestInventoryPage : public QObject {
         TTranslator language;
         language.LoadLanguage(QString::fromUtf8(LOXEL_BIN_DIR).toStdString() + "/" + file.toStdString());
         QStringList missing;
-        std::vector<std::string> keys = {"[InventoryUnknownPiece]",  "[LoadInventoryTitle]",
-                                         "[SaveInventoryTitle]",     "[ExportInventoryTitle]",
-                                         "[InventarFilter]",         "[TextFileFilter]",
-                                         "[Illegal Inventory File]", "[Inventory Unreadable]",
-                                         "[Inventory Not Saved]",    "[Export failed]"};
+        std::vector<std::string> keys = {"[InventoryUnknownPiece]",
+                                         "[LoadInventoryTitle]",
+                                         "[SaveInventoryTitle]",
+                                         "[ExportInventoryTitle]",
+                                         "[InventarFilter]",
+                                         "[TextFileFilter]",
+                                         "[Illegal Inventory File]",
+                                         "[Inventory Unreadable]",
+                                         "[Inventory Not Saved]",
+                                         "[Export failed]",
+                                         "[Inventory]",
+                                         "[InventoryFor]"};
         for (int column = 0; column < TInventoryGrid::kColumns; ++column) {
             keys.push_back("[PECol" + std::to_string(column) + "]");
         }
@@ -252,6 +262,31 @@ class TestInventoryPage : public QObject {
                     .endsWith(QStringLiteral("|*.inv")));
         QVERIFY(QString::fromStdString(language.TranslateDef("[TextFileFilter]", ""))
                     .endsWith(QStringLiteral("|*.txt")));
+    }
+
+    // "Drucken..." opens the preview in page mode on the plan's list: the
+    // caption names the plan, there is no scale, and the six pieces of the
+    // oval fit one page.
+    void PrintShowsTheListInThePreview() {
+        TOpenPlan plan = OpenOvalInventory();
+        QVERIFY(plan.page != nullptr);
+        QString caption;
+        QString pages;
+        bool scaleShown = true;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            if (preview == nullptr || preview->objectName() != QStringLiteral("PreviewForm")) {
+                return;
+            }
+            caption = preview->windowTitle();
+            pages = preview->findChild<QSpinBox*>(QStringLiteral("PageSpin"))->suffix();
+            scaleShown = preview->findChild<QLineEdit*>(QStringLiteral("ScaleEdit"))->isVisible();
+            preview->close();
+        });
+        QTest::mouseClick(plan.form->findChild<QToolButton*>(QStringLiteral("PrintBTN")), Qt::LeftButton);
+        QCOMPARE(caption, QStringLiteral("LOXEL - %1 (Inventar)").arg(kOval));
+        QCOMPARE(pages, QStringLiteral(" / 1"));
+        QVERIFY(!scaleShown);
     }
 
     void ShowAllListsTheActiveCataloguesPieces() {

@@ -3,11 +3,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PrintPreview.h"
 #include "UDefaultI3d.h"
@@ -45,6 +48,9 @@ class TestPrintPreview : public QObject {
     void scaleOneToOneTilesAndLettersAreRefused();
     void keysTurnThePages();
     void printsThePagesIntoAPdfFile();
+    void cornerButtonsPlaceTheInformationField();
+    void pageModeShowsAndPrintsTheCallersPages();
+    void sizeIsKeptForTheNextPreview();
 
   private:
     void SetScale(const QString& text);
@@ -153,6 +159,62 @@ void TestPrintPreview::printsThePagesIntoAPdfFile() {
     QVERIFY(!QFile::exists(missing));
     // The preview is usable again after printing.
     QVERIFY(form->findChild<QPushButton*>(QStringLiteral("PdfBtn"))->isEnabled());
+}
+
+// One corner at a time; the chosen corner pressed again takes the field off.
+void TestPrintPreview::cornerButtonsPlaceTheInformationField() {
+    auto* topLeft = form->findChild<QToolButton*>(QStringLiteral("InfoTopLeftBtn"));
+    auto* bottomRight = form->findChild<QToolButton*>(QStringLiteral("InfoBottomRightBtn"));
+    QVERIFY(topLeft != nullptr && bottomRight != nullptr);
+    QVERIFY(bottomRight->isChecked());
+    QCOMPARE(form->Layout().InfoArrange, static_cast<int>(kInfoBottomRight));
+    QTest::mouseClick(topLeft, Qt::LeftButton);
+    QCOMPARE(form->Layout().InfoArrange, static_cast<int>(kInfoTopLeft));
+    QVERIFY(!bottomRight->isChecked());
+    QTest::mouseClick(topLeft, Qt::LeftButton);
+    QCOMPARE(form->Layout().InfoArrange, static_cast<int>(kInfoNone));
+    QVERIFY(!form->Layout().HasInfoField(1));
+}
+
+// The page mode shows the caller's pages: no scale, no information field,
+// the count the caller gives, and the PDF holds exactly those pages.
+void TestPrintPreview::pageModeShowsAndPrintsTheCallersPages() {
+    std::vector<int> drawn;
+    TPrintLayout layout;
+    layout.SetPageMode([](double, double) { return 3; },
+                       [&drawn](TCanvas& canvas, double, int page, double) {
+                           drawn.push_back(page);
+                           canvas.TextOut(100, 100, "Seite " + std::to_string(page + 1));
+                       });
+    TPreviewForm pages(layout, nullptr);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    QVERIFY(!pages.findChild<QLineEdit*>(QStringLiteral("ScaleEdit"))->isVisible());
+    QVERIFY(!pages.findChild<QToolButton*>(QStringLiteral("InfoTopLeftBtn"))->isVisible());
+    auto* spin = pages.findChild<QSpinBox*>(QStringLiteral("PageSpin"));
+    QCOMPARE(spin->suffix(), QStringLiteral(" / 3"));
+    QTest::keyClick(&pages, Qt::Key_End);
+    QCOMPARE(pages.CurrentPage(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pages.pdf"));
+    std::string error;
+    drawn.clear();
+    QVERIFY2(pages.SaveAsPdf(file.toStdString(), error), error.c_str());
+    // Every page was drawn (the preview redraws the page it follows, too).
+    for (int page = 0; page < 3; ++page) {
+        QVERIFY(std::find(drawn.begin(), drawn.end(), page) != drawn.end());
+    }
+    QVERIFY(std::find(drawn.begin(), drawn.end(), 3) == drawn.end());
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") == 0) {
+        QCOMPARE(PdfPageCount(file), 3);
+    }
+}
+
+void TestPrintPreview::sizeIsKeptForTheNextPreview() {
+    form->resize(1010, 610);
+    form->close();
+    const TPreviewForm next(TPrintLayout{}, nullptr);
+    QCOMPARE(next.size(), QSize(1010, 610));
 }
 
 QTEST_MAIN(TestPrintPreview)

@@ -31,8 +31,10 @@ std::string ChainPlan() {
     for (int i = 0; i < kNofPieces; ++i) {
         s += "\t<RefExt name=\"" + std::to_string(i) + "\" mod=\"Bench H0\" refname=\"G1\" pos=\"" +
              std::to_string(i * kPieceLength) + ",0,0\">\r";
-        s += "\t\t<Con name=\"a\"" + (i > 0 ? " to=\"" + std::to_string(i - 1) + "\"" : std::string()) + "/>\r";
-        s += "\t\t<Con name=\"b\"" + (i + 1 < kNofPieces ? " to=\"" + std::to_string(i + 1) + "\"" : std::string()) +
+        s += "\t\t<Con name=\"a\"" + (i > 0 ? " to=\"" + std::to_string(i - 1) + "\"" : std::string()) +
+             "/>\r";
+        s += "\t\t<Con name=\"b\"" +
+             (i + 1 < kNofPieces ? " to=\"" + std::to_string(i + 1) + "\"" : std::string()) +
              "/>\r\t</RefExt>\r";
     }
     return s + "</Plan>\r";

@@ -286,11 +286,14 @@ void TGradientChain::SetJointHeight(int k, double h) {
         MoveFrom(0, {0, h - JointHeight(0), 0});
         return;
     }
-    const int i = k - 1;
+    MoveFrom(k, TiltPiece(k - 1, h));
+}
+
+TVector3d TGradientChain::TiltPiece(int i, double h) {
     const TChainConnector s = StartOf(i);
     const TChainConnector before = EndOf(i);
     if (!s.found || !before.found) {
-        return;
+        return {0, 0, 0};
     }
     const double length = PieceLength(i);
     const double rise = std::clamp(h, s.pos.y - length, s.pos.y + length) - s.pos.y;
@@ -299,7 +302,7 @@ void TGradientChain::SetJointHeight(int k, double h) {
     const TVector3d into = Vec3Neg(Vec3Normalize(s.dir));
     const double groundLength = std::hypot(into.x, into.z);
     if (groundLength < 1e-9) {
-        return;  // a piece standing upright has no heading to climb along
+        return {0, 0, 0};  // a piece standing upright has no heading to climb along
     }
     const TVector3d heading{into.x / groundLength, 0, into.z / groundLength};
     const double current = std::atan2(into.y, groundLength);
@@ -307,8 +310,7 @@ void TGradientChain::SetJointHeight(int k, double h) {
         TranslationMatrix(s.pos),
         MatrixMultiply(PitchRotation(heading, wanted - current), TranslationMatrix(Vec3Neg(s.pos))));
     pieces[static_cast<std::size_t>(i)]->ApplyTransform(tilt);
-    const TChainConnector after = EndOf(i);
-    MoveFrom(k, Vec3Sub(after.pos, before.pos));
+    return Vec3Sub(EndOf(i).pos, before.pos);
 }
 
 void TGradientChain::ApplyRamp(double a, double b) {
@@ -317,11 +319,17 @@ void TGradientChain::ApplyRamp(double a, double b) {
         return;
     }
     const double slope = (b - a) / length;
-    SetJointHeight(0, a);
+    // Each piece is moved by what the pieces before it moved, then tilted:
+    // the same as setting the joints one after the other, without moving
+    // the rest of the chain again for every joint.
+    TVector3d carried{0, a - JointHeight(0), 0};
     double h = a;
-    for (int k = 1; k <= Count(); ++k) {
-        h += PieceLength(k - 1) * slope;
-        SetJointHeight(k, h);
+    for (int i = 0; i < Count(); ++i) {
+        if (Vec3LengthSq(carried) > 0) {
+            pieces[static_cast<std::size_t>(i)]->ApplyTransform(TranslationMatrix(carried));
+        }
+        h += PieceLength(i) * slope;
+        carried = Vec3Add(carried, TiltPiece(i, h));
     }
 }
 

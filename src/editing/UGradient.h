@@ -76,6 +76,9 @@ class TGradientChain {
 
   private:
     void MoveFrom(int first, const TVector3d& delta);
+    // Tilts piece i about its start so that its end reaches height h;
+    // returns how far its end moved.
+    TVector3d TiltPiece(int i, double h);
 
     std::vector<TElement*> originals;
     std::vector<std::unique_ptr<TElement>> pieces;

@@ -40,8 +40,9 @@ class PlannerCliGradient : public ::testing::Test {
   protected:
     void SetUp() override {
         install = std::make_unique<TCliInstallation>("loxel-gradient-", "tillig-elite-ho.arf");
-        plan = install->Write("in.arf", "<Plan>\r" + Piece("1", 0, "", "2") + Piece("2", 228, "1", "3") +
-                                            Piece("3", 456, "2", "") + Piece("9", 2000, "", "") + "</Plan>\r");
+        plan =
+            install->Write("in.arf", "<Plan>\r" + Piece("1", 0, "", "2") + Piece("2", 228, "1", "3") +
+                                         Piece("3", 456, "2", "") + Piece("9", 2000, "", "") + "</Plan>\r");
     }
     void TearDown() override { install.reset(); }
     std::unique_ptr<TCliInstallation> install;
@@ -52,8 +53,8 @@ class PlannerCliGradient : public ::testing::Test {
 
 TEST_F(PlannerCliGradient, PrintsJointHeightsAndGradesAndWritesACheckedPlan) {
     const fs::path out = install->dir / "out.arf";
-    const TCliRun r = RunCli({"gradient", plan.string(), "--chain", "3,1,2", "--from", "0", "--to", "34.2",
-                              out.string()});
+    const TCliRun r =
+        RunCli({"gradient", plan.string(), "--chain", "3,1,2", "--from", "0", "--to", "34.2", out.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     // 684 mm in all: 11.4 mm per piece, 5 %.
     EXPECT_NEAR(NumberAfter(r.out, "joint 1: height"), 11.4, 0.01);

@@ -18,6 +18,7 @@
 #include "UPrintPlanCommand.h"
 #include "URegisterElements.h"
 #include "USamplePlans.h"
+#include "USimulateCommand.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 
@@ -195,12 +196,13 @@ const std::vector<TCliCommand>& Commands() {
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
-        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 17, RunRenderPlan},
+        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 21, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
         {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 6, RunPrintPlan},
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
+        {"simulate", kSimulateUsage, kSimulateSummary, 1, 14, RunSimulate},
     };
     return commands;
 }

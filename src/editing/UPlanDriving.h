@@ -17,6 +17,8 @@ class TPlanDriving {
     virtual void SceneRebuilt() = 0;
     // Draws the 3D outside, cab or free-camera view into the raster.
     virtual void Render3d() = 0;
+    // Back to the plan view from any 3D view (fitting the plan).
+    virtual void LeaveViews() = 0;
     // The view settings are written into, or were read from, the plan's
     // "PlanProperties" element.
     virtual void StoreSettings(TElement* planProperties) = 0;

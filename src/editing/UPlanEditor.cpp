@@ -529,6 +529,9 @@ void TPlanEditor::UpdateScrollBarsFromCenter(bool fit) {
 
 void TPlanEditor::ShowAll() {
     // Fitting always shows the plan from above, leaving any 3D view.
+    if (visualMode != 0 && driving != nullptr) {
+        driving->LeaveViews();
+    }
     visualMode = 0;
     ZoomToBox(world->GetAABB(), true);
 }

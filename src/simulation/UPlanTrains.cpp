@@ -422,7 +422,9 @@ void TPlanTrains::PlanReplaced() {
 }
 
 void TPlanTrains::SceneRebuilt() {
-    // The world let go of every object, the vehicles' too.
+    // The world let go of every object, the vehicles' too; the plan's
+    // extent, and with it the ground, may have changed.
+    groundValid = false;
     for (const auto& train : trains) {
         train->ObjectLost();
     }

@@ -125,6 +125,7 @@ class TPlanTrains : public TPlanDriving {
     void PlanReplaced() override;
     void SceneRebuilt() override;
     void Render3d() override;
+    void LeaveViews() override;
     void StoreSettings(TElement* planProperties) override;
     void RestoreSettings(const TElement* planProperties, int storedVisualMode) override;
 

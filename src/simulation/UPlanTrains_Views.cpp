@@ -104,6 +104,10 @@ void TPlanTrains::StartOrbitCamera() {
                    TPlanEditor::kScrollRange);
 }
 
+void TPlanTrains::LeaveViews() {
+    EnterMode(0);
+}
+
 void TPlanTrains::SetWireFrame(bool on) {
     plan.forceWireFrame = on;
     host->ViewModeChanged();

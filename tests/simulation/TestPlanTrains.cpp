@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include "UBasicElements.h"
 #include "UDefaultI3d.h"
 #include "UPlanTrains.h"
+#include "UVehicleModels.h"
 
 // The vehicles of a plan window without the window: placing, speed, turning,
 // the animation tick, the switch ahead, the views, recording and the
@@ -60,6 +62,41 @@ TEST_F(PlanTrainsTest, TheDepotOffersTheBlockFirst) {
     const std::vector<std::string> depot = TPlanTrains::DepotNames();
     ASSERT_FALSE(depot.empty());
     EXPECT_EQ(depot.front(), "Block");
+}
+
+TEST_F(PlanTrainsTest, TheShippedVehiclesAreInTheDepotAndScaleToThePlan) {
+    const std::vector<std::string> depot = TPlanTrains::DepotNames();
+    for (const char* name :
+         {"Dampflok BR 24", "Diesellok V 100", "Elektrolok E 10", "Eilzugwagen", "Nahverkehrswagen",
+          "Gedeckter Güterwagen", "Offener Güterwagen", "Kesselwagen"}) {
+        EXPECT_NE(std::find(depot.begin(), depot.end(), name), depot.end()) << name;
+    }
+    double eyeH0 = 0;
+    double eyeN = 0;
+    const std::unique_ptr<TElement> h0 = VehicleForPlan("Elektrolok E 10", "1:87 HO", eyeH0);
+    const std::unique_ptr<TElement> n = VehicleForPlan("Elektrolok E 10", "1:160 N", eyeN);
+    ASSERT_NE(h0, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(eyeH0, 22, 1e-9);
+    EXPECT_NEAR(eyeN, 22 * 87.0 / 160, 1e-9);
+    T3dObj drawnH0;
+    T3dObj drawnN;
+    h0->ToIntermediate(IdentityMatrix, &drawnH0);
+    n->ToIntermediate(IdentityMatrix, &drawnN);
+    ASSERT_FALSE(drawnH0.bb.empty);
+    EXPECT_NEAR((drawnN.bb.b.x - drawnN.bb.a.x) / (drawnH0.bb.b.x - drawnH0.bb.a.x), 87.0 / 160, 1e-6);
+    // Wheels stand on the rail at every scale.
+    EXPECT_NEAR(drawnN.bb.a.y, 0, 1e-6);
+    // A plan without a readable scale keeps the vehicle as modelled.
+    const std::unique_ptr<TElement> unscaled = VehicleForPlan("Elektrolok E 10", "*", eyeN);
+    EXPECT_NEAR(eyeN, 22, 1e-9);
+    EXPECT_EQ(VehicleForPlan("Fehlt", "1:87 HO", eyeN), nullptr);
+}
+
+TEST_F(PlanTrainsTest, TheShippedVehicleFileIsWhatTheGeneratorWrites) {
+    std::ifstream in(kInstallationFolder + "Objects/drive.Fahrzeuge.arf", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(shipped, VehicleFileBytes());
 }
 
 TEST_F(PlanTrainsTest, AVehicleRunsFiveMillimetresPerTickAndStepAndStopsAtTheEndOfTheRow) {

@@ -24,6 +24,7 @@ class TInventoryPage;
 class TPlanView;
 class TQuickPickStrip;
 class TTimerSpeedButton;
+class TTrainControl;
 
 // The labels of the plan information page, one per figure.
 struct TPlanInfoLabels {
@@ -92,6 +93,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     std::optional<std::vector<std::string>> AskModuleNames(const std::vector<std::string>& active) override;
     std::optional<std::string> AskSaveFileName(const std::string& proposedName) override;
     int ChooseFlexPiece(const std::vector<std::string>& items) override;
+    void SwitchAheadOfTrain() override;
+    void TrainSpeedStep(int delta) override;
 
     TPlanEditForm& form;
     TPlanEditShared shared;
@@ -130,6 +133,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     QComboBox* scaleBox = nullptr;
 
     TInventoryPage* inventoryPage = nullptr;
+    // The vehicles and the driving panel (UTrainControl); freed before logic.
+    TTrainControl* trainControl = nullptr;
 
     QLineEdit* authorEdit = nullptr;
     QPlainTextEdit* remarkEdit = nullptr;

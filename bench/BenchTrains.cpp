@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "UPlanEditor.h"
 #include "UPlanTrains.h"
 #include "URailTracker.h"
+#include "URegisterElements.h"
 #include "USettings.h"
 
 namespace {
@@ -55,6 +57,7 @@ std::vector<TRoute> Routes(TElement* plan) {
 // The club plan in a plan window's logic with 20 running vehicles.
 struct TDrivenPlan {
     TDrivenPlan() : catalogue(std::make_unique<TCliCatalogue>(std::cerr)) {
+        RegisterElementClasses();
         editor.Load(GetDataFolder(dfPlans, true) + "Clubanlage.arf");
         ShowInDetail(editor.Editor().base);
         editor.ToLines();
@@ -140,8 +143,16 @@ void BM_TimeStep_1000Trackers(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trackers.size()));
+    // Trackers that ran into a siding's end stand still and cost nothing;
+    // the count says how many were still moving at the end.
+    int moving = 0;
+    for (const auto& tracker : trackers) {
+        moving += tracker->IsReady() ? 1 : 0;
+    }
+    state.counters["moving"] = moving;
 }
-BENCHMARK(BM_TimeStep_1000Trackers)->Unit(benchmark::kMicrosecond);
+// 100 ticks of 15 mm: 1.5 m of track, so that most trackers are still moving.
+BENCHMARK(BM_TimeStep_1000Trackers)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -56,8 +56,9 @@ std::vector<TRoute> Routes(TElement* plan) {
 
 // The club plan in a plan window's logic with 20 running vehicles.
 struct TDrivenPlan {
-    TDrivenPlan() : catalogue(std::make_unique<TCliCatalogue>(std::cerr)) {
-        RegisterElementClasses();
+    // The element classes first: catalogue pieces read before them would
+    // lack their segment classes and give routes without length.
+    TDrivenPlan() : catalogue((RegisterElementClasses(), std::make_unique<TCliCatalogue>(std::cerr))) {
         editor.Load(GetDataFolder(dfPlans, true) + "Clubanlage.arf");
         ShowInDetail(editor.Editor().base);
         editor.ToLines();

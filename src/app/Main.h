@@ -139,6 +139,7 @@ class THauptfenster : public QMainWindow {
     template <typename Command>
     void ForActivePlan(Command command);
     void SetView(int view);
+    void ConnectTrainCommands();
     void ToggleViewSetting(const char* settingName, bool on);
     void ToggleToolWindow(QWidget* window, bool show);
     void PlaceBesidePlans(QWidget& window);

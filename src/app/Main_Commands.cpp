@@ -40,6 +40,7 @@
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
 #include "UPlanPrint.h"
+#include "UPlanTrains.h"
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "USettings.h"
@@ -205,6 +206,7 @@ void THauptfenster::ConnectCommands() {
     connect(actTips, &QAction::triggered, this, &THauptfenster::ShowTipOfDay);
     connect(actAbout, &QAction::triggered, this, &THauptfenster::ShowAbout);
 
+    ConnectTrainCommands();
     connect(btnShowAll, &QToolButton::clicked, this,
             [this] { ForActivePlan([](TPlanEditForm& f) { f.ShowAll(true); }); });
     connect(btnZoomIn, &QToolButton::clicked, this,
@@ -294,8 +296,12 @@ TPlanEditForm* THauptfenster::CreatePlanWindow() {
     shared.infoLabel = infoLabel;
     shared.undoButton = btnUndo;
     shared.redoButton = btnRedo;
-    // The 3D, cab, animation and print buttons are not lent: their work is
-    // not part of this version, so nothing may switch them on.
+    shared.button3d = btn3d;
+    shared.cabButton = btnCab;
+    shared.wireFrameButton = btnWireFrame;
+    shared.startAnimationButton = btnStartAnimation;
+    shared.stopAnimationButton = btnStopAnimation;
+    // The print button is not lent: nothing in the plan window switches it.
     shared.pieceList = pieceList;
     shared.positionInfo = positionInfo;
     shared.pressKindButton = [this](int kind) {
@@ -747,4 +753,26 @@ void THauptfenster::ArrangeIcons() {
         subWindow->move(x, area.height() - size.height());
         x += size.width();
     }
+}
+
+// The view and animation buttons and the driving panel's menu item act on
+// the active plan's vehicles.
+void THauptfenster::ConnectTrainCommands() {
+    // A second click on the button of the view shown returns to the plan.
+    connect(btn3d, &QToolButton::clicked, this, [this] {
+        ForActivePlan([](TPlanEditForm& f) { f.Trains().Set3dMode(f.Trains().VisualMode() != 1); });
+    });
+    connect(btnCab, &QToolButton::clicked, this, [this] {
+        ForActivePlan([](TPlanEditForm& f) { f.Trains().SetCockpitMode(f.Trains().VisualMode() != 2); });
+    });
+    connect(btnHidden, &QToolButton::clicked, this,
+            [this] { ForActivePlan([](TPlanEditForm& f) { f.Trains().Set3dMode(false); }); });
+    connect(btnWireFrame, &QToolButton::clicked, this,
+            [this](bool on) { ForActivePlan([on](TPlanEditForm& f) { f.Trains().SetWireFrame(on); }); });
+    connect(btnStartAnimation, &QToolButton::clicked, this,
+            [this] { ForActivePlan([](TPlanEditForm& f) { f.Trains().StartAnimation(); }); });
+    connect(btnStopAnimation, &QToolButton::clicked, this,
+            [this] { ForActivePlan([](TPlanEditForm& f) { f.Trains().StopAnimation(); }); });
+    connect(actTrainControls, &QAction::toggled, this,
+            [this](bool on) { ToggleViewSetting("Views.TrainControls", on); });
 }

@@ -265,8 +265,6 @@ void THauptfenster::BuildViewMenu() {
     actTrainControls = NewAction("TrainControlsItem", QStringLiteral("&Zugsteuerung"));
     actTrainControls->setCheckable(true);
     menuView->addAction(actTrainControls);
-    // The train control panel belongs to the driving simulation.
-    MarkNotBuilt(actTrainControls);
 }
 
 void THauptfenster::BuildExtrasMenu() {
@@ -385,6 +383,8 @@ void THauptfenster::BuildTopToolbar() {
 
     SetToolButtonVisible(btnHidden, false);
     SetToolButtonVisible(btnTranslate, false);
+    // Start and stop take turns: stop shows only while the animation runs.
+    SetToolButtonVisible(btnStopAnimation, false);
     for (QToolButton* radio : {btn3d, btnCab, btnHidden, btnWireFrame}) {
         radio->setCheckable(true);
     }
@@ -396,8 +396,7 @@ void THauptfenster::BuildTopToolbar() {
     btnHidden->setChecked(true);
 
     for (QObject* command :
-         std::initializer_list<QObject*>{btn3d, btnCab, btnHidden, btnWireFrame, btnStartAnimation,
-                                         btnStopAnimation, btnDrawTools, btnLayer}) {
+         std::initializer_list<QObject*>{btnDrawTools, btnLayer}) {
         MarkNotBuilt(command);
     }
 }

@@ -1,4 +1,5 @@
 #include "UPlanRenderCommands.h"
+#include "USimulateCommand.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,14 +26,15 @@
 #include "USettings.h"
 
 const char* const kRenderPlanUsage =
-    "render PLAN OUT.bmp [--width W] [--height H] [--view 2d|3d] [--camera X,Y,Z] [--look X,Y,Z] "
-    "[--wireframe] [--verbose]";
+    "render PLAN OUT.bmp [--width W] [--height H] [--view 2d|3d|cab] [--camera X,Y,Z] [--look X,Y,Z] "
+    "[--piece NAME [--ticks N]] [--wireframe] [--verbose]";
 const char* const kRenderPlanSummary =
     "Draws PLAN into a 16-bit Windows bitmap OUT.bmp of W x H pixels (default 1600 x 1000). The 2D view "
     "(default) shows the plan from above as the plan view does, fitted into the picture. --view 3d renders "
     "it in perspective: from the point --camera (millimetres; y is the height) towards the point --look "
     "(default: the middle of the plan); without --camera from above and to the south so that the whole plan "
-    "is seen. --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
+    "is seen. --view cab shows the view from the cab of a vehicle set on the placed piece --piece NAME (its "
+    "first route) after N animation ticks at the planner's start speed (default 0). --wireframe draws outlines instead of filled surfaces. Exit code 0 on success, 1 when the plan "
     "had errors (the picture is written all the same) or OUT.bmp cannot be written, 2 for bad arguments or "
     "a missing PLAN, 3 when the plan uses catalogues that are not installed: their pieces are not drawn, "
     "and stderr names the catalogues once. stderr gets errors and warnings only; --verbose adds the log's "
@@ -86,6 +88,9 @@ struct TRenderOptions {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     bool view3d = false;
+    bool cab = false;
+    std::string piece;
+    int ticks = 0;
     std::optional<TVector3d> camera;
     std::optional<TVector3d> look;
     bool wireframe = false;
@@ -130,11 +135,20 @@ bool ApplyOption(const std::string& option, const std::string& value, TRenderOpt
         }
         (option == "--width" ? o.width : o.height) = *side;
     } else if (option == "--view") {
-        if (value != "2d" && value != "3d") {
-            error = "--view is 2d or 3d, not " + value;
+        if (value != "2d" && value != "3d" && value != "cab") {
+            error = "--view is 2d, 3d or cab, not " + value;
             return false;
         }
-        o.view3d = value == "3d";
+        o.view3d = value != "2d";
+        o.cab = value == "cab";
+    } else if (option == "--piece") {
+        o.piece = value;
+    } else if (option == "--ticks") {
+        o.ticks = StrToIntDef(value, -1);
+        if (o.ticks < 0 || std::to_string(o.ticks) != value) {
+            error = "--ticks needs a whole number of 0 or more, not " + value;
+            return false;
+        }
     } else {
         const std::optional<TVector3d> point = ParsePoint(value);
         if (!point) {
@@ -154,7 +168,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, TRenderOptions& o,
             o.wireframe = true;
         } else if (a == kVerboseOption) {
             o.verbose = true;
-        } else if (a == "--width" || a == "--height" || a == "--view" || a == "--camera" || a == "--look") {
+        } else if (a == "--width" || a == "--height" || a == "--view" || a == "--camera" || a == "--look" ||
+                   a == "--piece" || a == "--ticks") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -177,6 +192,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, TRenderOptions& o,
     o.out = files[1];
     if (!o.view3d && (o.camera || o.look)) {
         error = "--camera and --look need --view 3d";
+        return false;
+    }
+    if (o.cab != !o.piece.empty()) {
+        error = "--view cab and --piece go together";
         return false;
     }
     return true;
@@ -259,6 +278,24 @@ bool SetUpCamera(TDefaultWorld& world, const TRenderOptions& o, const TAABB& box
     return true;
 }
 
+// The cab camera of a vehicle that ran from the start of the piece's first
+// route: the eye 22 mm above the rail, 50 mm ahead, looking along the track.
+bool SetUpCabCamera(TDefaultWorld& world, TElement* plan, const TRenderOptions& o, std::ostream& err) {
+    constexpr double kStartSpeed = 15;
+    constexpr double kEyeHeight = 22;
+    constexpr double kEyeAhead = 50;
+    TRideResult ride;
+    std::string error;
+    if (!RideOnPlan(plan, o.piece, "", "", kStartSpeed, o.ticks, ride, error)) {
+        err << "planner-cli: " << error << '\n';
+        return false;
+    }
+    const TVector3d eye = Vec3Add(Vec3Add(ride.pos, {0, kEyeHeight, 0}), Vec3Scale(ride.dir, kEyeAhead));
+    world.SetMode(true);
+    world.SetCamera(eye, ride.dir, UpFor(ride.dir));
+    return true;
+}
+
 // Names the catalogues the plan needs but cannot find, once; true when
 // there are such.
 bool ReportMissingCatalogues(const std::string& planFile, const TElement* plan, std::ostream& err) {
@@ -301,7 +338,12 @@ int RunRenderPlan(const std::vector<std::string>& args, std::ostream& out, std::
     BuildPlanScene(plan.root.get(), &world);
     const TAABB box = world.GetAABB();
     const int layerOverride = options.wireframe ? kDrawModeWireFrame : 0;
-    if (options.view3d) {
+    if (options.cab) {
+        if (!SetUpCabCamera(world, plan.root.get(), options, err)) {
+            return kExitProblem;
+        }
+        world.Render(layerOverride, false);
+    } else if (options.view3d) {
         if (!SetUpCamera(world, options, box)) {
             err << "planner-cli: the camera stands on the point it looks at\n";
             return kExitUsage;

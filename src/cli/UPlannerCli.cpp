@@ -21,6 +21,7 @@
 #include "UPrintPlanCommand.h"
 #include "URegisterElements.h"
 #include "USamplePlans.h"
+#include "USimulateCommand.h"
 #include "USettings.h"
 #include "UTransAssi.h"
 
@@ -198,7 +199,7 @@ const std::vector<TCliCommand>& Commands() {
          "left out go to stderr, one line each. Exit code 0 when every piece was written, 1 when pieces were "
          "left out or nothing was written, 2 when GEOMETRY.json does not exist.",
          2, 2, RunMakeCatalogue},
-        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 17, RunRenderPlan},
+        {"render", kRenderPlanUsage, kRenderPlanSummary, 2, 21, RunRenderPlan},
         {"export", kExportPlanUsage, kExportPlanSummary, 2, 3, RunExportPlan},
         {"print", kPrintPlanUsage, kPrintPlanSummary, 2, 8, RunPrintPlan},
         {"modules-web", kModulesWebUsage, kModulesWebSummary, 1, 1, RunModulesWeb},
@@ -207,6 +208,7 @@ const std::vector<TCliCommand>& Commands() {
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
         {"import-xtp", kImportXtpUsage, kImportXtpSummary, 1, 3, RunImportXtp},
         {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
+        {"simulate", kSimulateUsage, kSimulateSummary, 1, 14, RunSimulate},
     };
     return commands;
 }

@@ -128,6 +128,9 @@ void TPlanEditor::NewPlan() {
         CancelInsertion();
     }
     editor->Clear();
+    if (driving != nullptr) {
+        driving->PlanReplaced();
+    }
     currentFileName.clear();
     possibleLoss = false;
     referencePoints.reset();
@@ -189,6 +192,9 @@ bool TPlanEditor::Load(const std::string& fileName) {
             ShowInformation(TranslateDef("[ObjectFile]", "Diese Datei ist eine Objektablage, kein Plan."));
         }
         return false;
+    }
+    if (driving != nullptr) {
+        driving->PlanReplaced();
     }
     currentFileName = fileName;
     // A damaged file is not overwritten unasked: the first save asks for a name.
@@ -413,6 +419,9 @@ void TPlanEditor::ToLines() {
     previewObject = nullptr;
     BuildPlanScene(editor->base, world.get());
     UpdatePreview();
+    if (driving != nullptr) {
+        driving->SceneRebuilt();
+    }
 }
 
 void TPlanEditor::Redraw() {
@@ -422,6 +431,8 @@ void TPlanEditor::Redraw() {
         // While pieces hang at the mouse only they are drawn anew over the
         // kept picture of the plan.
         world->Render2d(layerOverride, previewObject != nullptr, showRaster, rasterDX, rasterDZ);
+    } else if (driving != nullptr) {
+        driving->Render3d();
     }
     RepaintLater(0);
 }
@@ -524,7 +535,10 @@ void TPlanEditor::UpdateScrollBarsFromCenter(bool fit) {
 }
 
 void TPlanEditor::ShowAll() {
-    // The 3D views are not drawn yet; fitting always shows the plan.
+    // Fitting always shows the plan from above, leaving any 3D view.
+    if (visualMode != 0 && driving != nullptr) {
+        driving->LeaveViews();
+    }
     visualMode = 0;
     ZoomToBox(world->GetAABB(), true);
 }
@@ -532,6 +546,11 @@ void TPlanEditor::ShowAll() {
 void TPlanEditor::ScrollTo(int x, int y) {
     scrollXPos = x;
     scrollYPos = y;
+    // In the 3D views the bars turn the camera.
+    if (visualMode != 0) {
+        Redraw();
+        return;
+    }
     const TAABB scene = world->GetAABB();
     if (!scrollersEnabled || scene.empty) {
         return;

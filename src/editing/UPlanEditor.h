@@ -15,6 +15,7 @@
 #include "UElementOperations.h"
 #include "UMovablePoints.h"
 #include "UModelEditor.h"
+#include "UPlanDriving.h"
 #include "URaster.h"
 #include "UTrackInsertion.h"
 #include "UVectors.h"
@@ -195,6 +196,8 @@ class TPlanEditor {
 
     // The window answering this logic's questions (not owned; none: defaults).
     void SetHost(TPlanEditorHost* aHost);
+    // The vehicles and 3D views of this plan (not owned; none: plan view only).
+    void SetDriving(TPlanDriving* aDriving) { driving = aDriving; }
 
     // ---- Parts ----
     TModelEditor& Editor() { return *editor; }
@@ -512,6 +515,8 @@ class TPlanEditor {
     static constexpr double kPickDistance = 10;
     static constexpr int kQuickPickCellWidth = 50;
     static constexpr int kNofKinds = 8;
+    static constexpr double kOrbitRadiusPerPixel = 10;
+    static constexpr double kMinOrbitRadius = 100;
 
   private:
     TElement* TrackPieceUnder(int x, int y);
@@ -540,6 +545,7 @@ class TPlanEditor {
     void SelectionRectangleMove(TPlanShiftState shiftState);
     void LeftDown2d(TPlanShiftState shiftState, int x, int y);
     bool InsertionKey(int key, TPlanShiftState shiftState);
+    void OrbitMove(int dx, int dy);
     bool NormalKey(int key, TPlanShiftState shiftState);
     // The settings element of that class in "PlanProperties", created when missing.
     TElement* PlanProperty(const std::string& aClassName, const std::string& aName);
@@ -587,6 +593,7 @@ class TPlanEditor {
     bool dragInsertion = false;
     TPlanEditorHost* host = nullptr;
     TPlanEditorHost defaultHost;
+    TPlanDriving* driving = nullptr;
     std::unique_ptr<TModelEditor> editor;
     std::unique_ptr<TTrackInsertion> insertion;
     std::unique_ptr<TDefaultWorld> world;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "UBasicElements.h"
 #include "ULoxelLog.h"
@@ -179,6 +181,9 @@ void TPlanEditor::LeftDown2d(TPlanShiftState shiftState, int x, int y) {
 }
 
 void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
+    if (visualMode == 1 && (mouseState.left || mouseState.right)) {
+        OrbitMove(x - nowX, y - nowY);
+    }
     nowX = x;
     nowY = y;
     mouseState.shift = shiftState.shift;
@@ -315,6 +320,20 @@ void TPlanEditor::MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, i
         EditSelectionAfterChange();
     }
     RepaintLater(0);
+}
+
+// Dragging in the 3D outside view turns the camera about the look-at point
+// and raises it; with both buttons held it moves nearer or farther.
+void TPlanEditor::OrbitMove(int dx, int dy) {
+    if (mouseState.left && mouseState.right) {
+        radius = std::max(radius - kOrbitRadiusPerPixel * dy, kMinOrbitRadius);
+    } else if (mouseState.left) {
+        yAngle -= static_cast<double>(dx) / std::max(wHalf, 1) * std::numbers::pi;
+        height += dy;
+    } else {
+        return;
+    }
+    Redraw();
 }
 
 void TPlanEditor::DoubleClick() {

@@ -411,6 +411,11 @@ void TPlanEditor::StoreViewSettings() {
     raster->SetAttribute("dz", std::to_string(rasterDZ));
     raster->SetAttribute("vm", std::to_string(showRaster));
     PlanProperty("TextInfo", "")->SetAttribute("delayMode", std::to_string(textDelayMode));
+    if (driving != nullptr) {
+        TElement* properties = nullptr;
+        editor->base->FindByClass("PlanProperties", properties);
+        driving->StoreSettings(properties);
+    }
 }
 
 const TElement& TPlanEditor::StoredProperty(const std::string& aClassName) const {
@@ -467,11 +472,17 @@ void TPlanEditor::RestoreViewSettings() {
     showRaster = std::clamp(IntAttribute(raster, "vm", 0), 0, 2);
     textDelayMode = std::clamp(IntAttribute(&StoredProperty("TextInfo"), "delayMode", textDelayMode), -1, 2);
 
-    // The 3D and cab views are not drawn yet: a plan stored in one of them
-    // opens in the plan view, its camera kept for when they are.
-    if (storedMode == 1 || storedMode == 2) {
-        AppLog.Add("The plan was stored in a 3D view; it opens in the plan view");
-    }
+    // The plan view first (fitted); the driving part then enters the 3D
+    // view the plan was stored in, when the window has one.
     visualMode = 0;
     ShowAll();
+    if (driving != nullptr) {
+        TElement* properties = nullptr;
+        if (editor->base != nullptr) {
+            editor->base->FindByClass("PlanProperties", properties);
+        }
+        driving->RestoreSettings(properties, storedMode);
+    } else if (storedMode == 1 || storedMode == 2) {
+        AppLog.Add("The plan was stored in a 3D view; it opens in the plan view");
+    }
 }

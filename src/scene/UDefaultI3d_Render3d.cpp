@@ -19,7 +19,9 @@ namespace {
 // near plane keeps every drawn depth at 20 mm or more, far enough from 0 for
 // the reciprocal depth to stay well-behaved.
 constexpr double kNearDepth = 20.0;
-constexpr double kFarDepth = 5000.0;
+// A club room is several metres across; seen from its corner, or from the
+// cab at one end, the far wall must still be drawn.
+constexpr double kFarDepth = 30000.0;
 // Shorter vectors count as no direction at all.
 constexpr double kTinyLength = 1.6e-8;
 

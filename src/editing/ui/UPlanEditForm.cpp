@@ -14,6 +14,7 @@
 #include "UPositionInfo.h"
 #include "UQtCanvas.h"
 #include "UQuickPickStrip.h"
+#include "UTrainControl.h"
 #include "UTransAssiWindow.h"
 
 namespace {
@@ -32,6 +33,9 @@ TPlanEditForm::TParts::TParts(TPlanEditForm& aForm, const TPlanEditShared& aShar
     : form(aForm), shared(aShared) {}
 
 TPlanEditForm::TParts::~TParts() {
+    // The vehicles hold scene objects of the plan editor's world.
+    delete trainControl;
+    trainControl = nullptr;
     logic.SetHost(nullptr);
 }
 
@@ -225,12 +229,12 @@ void TPlanEditForm::Retranslate() {
 
 void TPlanEditForm::RestoreViews(bool showQuickPick, bool showTrainControls) {
     parts->quickPickPanel->setVisible(showQuickPick);
-    // The driving panel arrives with the trains; nothing to show yet.
-    (void)showTrainControls;
+    parts->trainControl->Panel()->setVisible(showTrainControls);
 }
 
 void TPlanEditForm::Activated() {
     parts->active = true;
+    parts->trainControl->Activated();
     parts->InstallToolWindowCallbacks();
     parts->UpdateSharedControls();
     parts->PiecePreviewChanged();
@@ -241,6 +245,7 @@ void TPlanEditForm::Activated() {
 
 void TPlanEditForm::Deactivated() {
     parts->strip->HideHint();
+    parts->trainControl->Deactivated();
     parts->active = false;
 }
 
@@ -254,6 +259,14 @@ TModelEditor& TPlanEditForm::Editor() {
 
 TPlanEditor& TPlanEditForm::Logic() {
     return parts->logic;
+}
+
+TPlanTrains& TPlanEditForm::Trains() {
+    return parts->trainControl->Trains();
+}
+
+void TPlanEditForm::ToggleRecording() {
+    parts->trainControl->ToggleRecording();
 }
 
 void TPlanEditForm::closeEvent(QCloseEvent* event) {

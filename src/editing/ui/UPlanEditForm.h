@@ -20,6 +20,7 @@ class TElement;
 class TElementlistDLG;
 class TModelEditor;
 class TPlanEditor;
+class TPlanTrains;
 class TPositionInfoDlg;
 class TPlanEditForm;
 
@@ -139,6 +140,10 @@ class TPlanEditForm : public QWidget {
 
     TModelEditor& Editor();
     TPlanEditor& Logic();
+    // The vehicles, the animation and the 3D views of this plan.
+    TPlanTrains& Trains();
+    // Frame recording into a folder the user chooses, or its end.
+    void ToggleRecording();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -24,6 +24,7 @@ class TInventoryPage;
 class TPlanView;
 class TQuickPickStrip;
 class TTimerSpeedButton;
+class TTrainControl;
 
 // The labels of the plan information page, one per figure.
 struct TPlanInfoLabels {
@@ -106,6 +107,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     void ScaleSelection();
     void GradientDialog();
     void EditSelectedElement();
+    void SwitchAheadOfTrain() override;
+    void TrainSpeedStep(int delta) override;
 
     TPlanEditForm& form;
     TPlanEditShared shared;
@@ -144,6 +147,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     QComboBox* scaleBox = nullptr;
 
     TInventoryPage* inventoryPage = nullptr;
+    // The vehicles and the driving panel (UTrainControl); freed before logic.
+    TTrainControl* trainControl = nullptr;
 
     QLineEdit* authorEdit = nullptr;
     QPlainTextEdit* remarkEdit = nullptr;

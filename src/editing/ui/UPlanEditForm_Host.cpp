@@ -22,11 +22,13 @@
 #include "ULoxelLog.h"
 #include "UPieceDrag.h"
 #include "UPlanEditFormParts.h"
+#include "UPlanTrains.h"
 #include "UPlanView.h"
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "UQuickPickStrip.h"
 #include "USettings.h"
+#include "UTrainControl.h"
 #include "UTransAssi.h"
 
 namespace {
@@ -229,16 +231,16 @@ void TPlanEditForm::TParts::UpdateSharedControls() {
     if (shared.redoButton != nullptr) {
         shared.redoButton->setEnabled(logic.Editor().CanRedo());
     }
-    // The 3D and cab views come with the trains; their buttons stay off.
-    if (shared.button3d != nullptr) {
-        shared.button3d->setEnabled(false);
-    }
-    if (shared.cabButton != nullptr) {
-        shared.cabButton->setEnabled(false);
-    }
-    if (shared.wireFrameButton != nullptr) {
-        shared.wireFrameButton->setChecked(logic.forceWireFrame);
-    }
+    trainControl->SetButtons({shared.button3d, shared.cabButton, shared.wireFrameButton,
+                              shared.startAnimationButton, shared.stopAnimationButton});
+}
+
+void TPlanEditForm::TParts::SwitchAheadOfTrain() {
+    trainControl->Trains().SwitchAhead();
+}
+
+void TPlanEditForm::TParts::TrainSpeedStep(int delta) {
+    trainControl->Trains().SpeedStep(delta);
 }
 
 void TPlanEditForm::TParts::InstallToolWindowCallbacks() {

@@ -23,6 +23,7 @@
 #include "UModules.h"
 #include "UPlanEditFormParts.h"
 #include "UPlanView.h"
+#include "UTrainControl.h"
 #include "UQuickPickStrip.h"
 #include "UTimerSpeedButton.h"
 #include "UTransAssi.h"
@@ -122,6 +123,8 @@ QWidget* TPlanEditForm::TParts::BuildPlanPage() {
     grid->addWidget(vScroll, 0, 1);
     grid->addWidget(hScroll, 1, 0);
     grid->addWidget(BuildQuickPickPanel(planPage), 2, 0, 1, 2);
+    trainControl = new TTrainControl(logic, view, hScroll, vScroll, planPage);
+    grid->addWidget(trainControl->Panel(), 0, 2, 3, 1);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     return planPage;

@@ -185,8 +185,9 @@ void TestMainWindow::commandStateFollowsPlanWindows() {
     QVERIFY(run.Find<QAbstractButton>("PieceListButton")->isEnabled());
     QVERIFY(!run.Find<QAction>("ManageModulesItem")->isEnabled());
     QVERIFY(!run.Find<QAction>("ConvertModulesItem")->isEnabled());
-    // Commands of parts not in this version never come alive.
-    QVERIFY(!run.Find<QAbstractButton>("View3dButton")->isEnabled());
+    // The 3D view comes with a plan.
+    QVERIFY(run.Find<QAbstractButton>("View3dButton")->isEnabled());
+    QVERIFY(run.Find<QAbstractButton>("StartAnimationButton")->isEnabled());
     QVERIFY(run.Find<QAction>("ExportPlanItem")->isEnabled());
     QVERIFY(run.Find<QAbstractButton>("ExportButton")->isEnabled());
     QVERIFY(run.Find<QAction>("SelectionToClipboardItem")->isEnabled());

@@ -156,9 +156,7 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addSeparator();
     menuFile->addAction(actExit);
 
-    for (QAction* action : {actExportPlan, actImportContour}) {
-        MarkNotBuilt(action);
-    }
+    MarkNotBuilt(actExportPlan);
 }
 
 void THauptfenster::BuildEditMenus() {
@@ -282,7 +280,6 @@ void THauptfenster::BuildExtrasMenu() {
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
     MarkNotBuilt(actOptions);
-    MarkNotBuilt(actConvertModules);
     MarkNotBuilt(actManageModules);
 }
 

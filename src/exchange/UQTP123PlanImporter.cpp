@@ -8,7 +8,6 @@
 #include "UElements.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
-#include "UModelEditor.h"
 #include "UModules.h"
 #include "UTransAssi.h"
 
@@ -497,11 +496,4 @@ void TQTP123PlanImporter::ReadOptions3(TByteReader& r) {
         SplitLayerText(text, number, alias);
         AddNew(layers, "Layer", {{"name", std::to_string(number)}, {"alias", alias}});
     }
-}
-
-void InstallLegacyPlanImporter() {
-    SetLegacyPlanImporter([](const std::string& fileName, TElement* root) {
-        TQTP123PlanImporter importer;
-        return importer.Import(fileName, root) == 0;
-    });
 }

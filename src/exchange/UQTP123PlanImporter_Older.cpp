@@ -82,7 +82,11 @@ bool TQTP123PlanImporter::ImportQTP2(std::string_view bytes) {
     }
     TByteReader r(bytes);
     r.Skip(kHeaderSize);
+    // A negative count is no count: the file is not of this generation.
     const std::int32_t referenceCount = r.Int32();
+    if (referenceCount < 0) {
+        return false;
+    }
     for (std::int32_t i = 0; i < referenceCount; ++i) {
         if (r.AtEnd() || !ReadReference2(r)) {
             return false;
@@ -92,6 +96,9 @@ bool TQTP123PlanImporter::ImportQTP2(std::string_view bytes) {
         return false;
     }
     const std::int32_t outlineCount = r.Int32();
+    if (outlineCount < 0) {
+        return false;
+    }
     TElement* outline = CreateElementWith("Polygon", {{"name", "p0"}, {"closed", "true"}});
     outline->parent = plan;
     outline->BeginUpdate();
@@ -108,6 +115,9 @@ bool TQTP123PlanImporter::ImportQTP2(std::string_view bytes) {
         return false;
     }
     const std::int32_t textCount = r.Int32();
+    if (textCount < 0) {
+        return false;
+    }
     for (std::int32_t i = 0; i < textCount; ++i) {
         if (r.AtEnd()) {
             return false;

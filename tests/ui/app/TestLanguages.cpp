@@ -615,9 +615,9 @@ void TestLanguages::codeTextsKeepTheirShape() {
         QVERIFY2(!language.TranslateDef(key, "").empty(), key);
     }
     // The messages, titles and filters of the import commands.
-    for (const char* key : {"[ContourNotImported]", "[ImportContourTitle]", "[OutlineFilter]",
-                            "[ConvertModulesTitle]", "[ConvertModulesFilter]", "[ModulesConverted]",
-                            "[ModuleNotConverted]", "[ModuleNotSaved]"}) {
+    for (const char* key :
+         {"[ContourNotImported]", "[ImportContourTitle]", "[OutlineFilter]", "[ConvertModulesTitle]",
+          "[ConvertModulesFilter]", "[ModulesConverted]", "[ModuleNotConverted]", "[ModuleNotSaved]"}) {
         QVERIFY2(!language.TranslateDef(key, "").empty(), key);
     }
 }

@@ -79,3 +79,24 @@ add_test(NAME fuzz_xtp
     -DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/xtp
     -DSECONDS=${LOXEL_FUZZ_SECONDS}
     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+
+# The importers: older plans and module files seeded from files written by
+# their tests' generator, outlines from the drawings and models Debian ships
+# (when installed). Short runs keep the suite fast; run them longer by hand.
+set(LOXEL_IMPORT_FUZZ_SECONDS 20 CACHE STRING "Length of the fuzz run of each importer's fuzz target in the tests")
+foreach(reader legacy_plan module_file dxf 3ds)
+  string(REPLACE "_" "-" run_name ${reader})
+  set(seeds ${CMAKE_SOURCE_DIR}/tests/data/import/${reader})
+  if(reader STREQUAL "dxf" AND EXISTS /usr/share/assimp/models/DXF)
+    list(APPEND seeds /usr/share/assimp/models/DXF)
+  elseif(reader STREQUAL "3ds" AND EXISTS /usr/share/assimp/models/3DS)
+    list(APPEND seeds /usr/share/assimp/models/3DS)
+  endif()
+  add_test(NAME fuzz_${reader}
+    COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_${reader}
+      -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-${run_name}
+      "-DSEEDS=${seeds}"
+      -DSECONDS=${LOXEL_IMPORT_FUZZ_SECONDS}
+      -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+endforeach()

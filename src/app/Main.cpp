@@ -24,6 +24,7 @@
 #include "UPaintBox.h"
 #include "UPlanEditForm.h"
 #include "UPositionInfo.h"
+#include "UQTP123PlanImporter.h"
 #include "UQtLanguage.h"
 #include "USettings.h"
 #include "UTransAssi.h"
@@ -45,6 +46,8 @@ THauptfenster::THauptfenster(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), commandLine(arguments), planFilter(QString::fromUtf8(kDefaultPlanFilter)) {
     setObjectName(QStringLiteral("Hauptfenster"));
     setWindowTitle(QStringLiteral("LOXEL 4"));
+    // Older plans open through the model editor's importer.
+    InstallLegacyPlanImporter();
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MdiArea"));

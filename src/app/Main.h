@@ -134,6 +134,10 @@ class THauptfenster : public QMainWindow {
     void OpenPlansWithDialog(const QString& folder, const QString& filter, const QString& title);
     void OpenPlan();
     void OpenSample();
+    // "Umrisse importieren": an outline drawing into the active plan, and
+    // "Module konvertieren": older module files into catalogues (Main_Import.cpp).
+    void ImportContour();
+    void ConvertModules();
     // The print preview of the active plan, or of its selected elements.
     void PrintPlan(bool selectionOnly);
     template <typename Command>

@@ -199,6 +199,8 @@ void THauptfenster::ConnectCommands() {
 
     connect(actResetSettings, &QAction::triggered, this, &THauptfenster::ResetSettings);
     ConnectSettingsCommands();
+    connect(actImportContour, &QAction::triggered, this, &THauptfenster::ImportContour);
+    connect(actConvertModules, &QAction::triggered, this, &THauptfenster::ConvertModules);
     connect(actTile, &QAction::triggered, this, &THauptfenster::TileVertically);
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(actArrangeIcons, &QAction::triggered, this, &THauptfenster::ArrangeIcons);
@@ -384,21 +386,23 @@ void THauptfenster::PlanStateChanged(TPlanEditForm* form) {
     actRedo->setEnabled(form->CanRedo());
 }
 
-TPlanEditForm* THauptfenster::OpenFileByExtension(const QString& fileName) {
-    switch (OpenKindOf(fileName.toStdString())) {
-        case TOpenKind::Plan:
-            break;
-        case TOpenKind::Contour:
+// Plans are loaded; older plans and outline drawings are imported.
+static bool OpenIntoWindow(TPlanEditForm& form, const QString& fileName, TOpenKind kind) {
+    switch (kind) {
         case TOpenKind::Legacy:
-            AppLog.Add("Import of " + fileName.toStdString() + " is not available in this version.");
-            ShowInformation(
-                TranslateDef("[ImportNotAvailable]",
-                             "Dieser Dateityp kann in dieser Version noch nicht importiert werden:") +
-                "\n" + fileName.toStdString());
-            return nullptr;
-        case TOpenKind::None:
-            AppLog.Add("Not a file the planner opens: " + fileName.toStdString());
-            return nullptr;
+            return form.ImportLXP(fileName);
+        case TOpenKind::Contour:
+            return form.ImportContour(fileName);
+        default:
+            return form.Load(fileName);
+    }
+}
+
+TPlanEditForm* THauptfenster::OpenFileByExtension(const QString& fileName) {
+    const TOpenKind kind = OpenKindOf(fileName.toStdString());
+    if (kind == TOpenKind::None) {
+        AppLog.Add("Not a file the planner opens: " + fileName.toStdString());
+        return nullptr;
     }
     TPlanEditForm* form = CreatePlanWindow();
     bool loaded = false;
@@ -406,7 +410,7 @@ TPlanEditForm* THauptfenster::OpenFileByExtension(const QString& fileName) {
     {
         TCountingMessageBoxes messages;
         try {
-            loaded = form->Load(fileName);
+            loaded = OpenIntoWindow(*form, fileName, kind);
         } catch (const std::exception& error) {
             AppLog.Add("Loading " + fileName.toStdString() + " failed: " + error.what());
         }

@@ -157,9 +157,6 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addSeparator();
     menuFile->addAction(actExit);
 
-    for (QAction* action : {actImportContour}) {
-        MarkNotBuilt(action);
-    }
 }
 
 void THauptfenster::BuildEditMenus() {
@@ -280,7 +277,6 @@ void THauptfenster::BuildExtrasMenu() {
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
-    MarkNotBuilt(actConvertModules);
     MarkNotBuilt(actManageModules);
 }
 

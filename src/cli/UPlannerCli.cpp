@@ -13,6 +13,7 @@
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
 #include "UElements.h"
+#include "UImportCommand.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UModulesWebCommand.h"
@@ -209,6 +210,7 @@ const std::vector<TCliCommand>& Commands() {
         {"import-xtp", kImportXtpUsage, kImportXtpSummary, 1, 3, RunImportXtp},
         {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
         {"simulate", kSimulateUsage, kSimulateSummary, 1, 14, RunSimulate},
+        {"import", kImportUsage, kImportSummary, 2, 2, RunImport},
     };
     return commands;
 }

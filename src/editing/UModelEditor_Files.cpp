@@ -98,9 +98,17 @@ bool TModelEditor::ImportLXP(const std::string& name) {
         AppLog.Add("Older plans cannot be imported here: " + name);
         return false;
     }
+    // The file is read into a plan of its own: a file that yields nothing
+    // leaves the plan being edited as it was; a damaged one gives what could
+    // be read.
+    std::unique_ptr<TElement> plan(CreateElement("Plan"));
+    const bool ok = importer(name, plan.get());
+    if (!ok && plan->GetNofSubElements() == 0) {
+        return false;
+    }
+    plan->EndUpdate();
     Clear();
-    const bool ok = importer(name, base);
-    base->EndUpdate();
+    ReplaceBase(std::move(plan));
     SaveState();
     return ok;
 }

@@ -215,6 +215,11 @@ class TPlanEditor {
     // view settings are restored and, when no modules are active, the
     // modules the plan uses are activated.
     bool Load(const std::string& fileName);
+    // Reads a plan of an older generation through the installed importer; the
+    // plan has no file name then (the first save asks for one) and counts as
+    // modified. False when the file yielded nothing (the current plan kept)
+    // or was read only in part.
+    bool ImportLXP(const std::string& fileName);
     // Stores the view settings, then writes under the current name; with
     // saveAs, without a name, or for a plan of the installation's plan folder
     // asks the host for one first. True only when the file was written.

@@ -932,4 +932,14 @@ TEST_F(Files, OlderPlansAreImportedThroughTheInstalledImporter) {
     ASSERT_EQ(editor.GetLog().size(), 1u);
 }
 
+TEST_F(Files, AnOlderPlanThatYieldsNothingLeavesThePlanAsItWas) {
+    AdoptText(editor, TrackPlanText(2));
+    editor.SetModified();
+    SetLegacyPlanImporter([](const std::string&, TElement*) { return false; });
+    EXPECT_FALSE(editor.ImportLXP(folder / "damaged.lxp"));
+    SetLegacyPlanImporter(nullptr);
+    EXPECT_EQ(PlanBytes(editor), TrackPlanText(2));
+    EXPECT_TRUE(editor.IsModified());
+}
+
 }  // namespace

@@ -78,6 +78,12 @@ class TPlanEditForm : public QWidget {
     // application log and, for a file that is not a plan, a message) when it
     // could not be read. The window stays usable either way.
     bool Load(const QString& fileName);
+    // A plan of an older generation (".LXP") read into this window; false
+    // when the file yielded nothing or only part of the plan.
+    bool ImportLXP(const QString& fileName);
+    // Reads the outlines of a DXF, ".MIB" or 3DS file and lets the user place
+    // them like a piece; false (with a message) when the file was refused.
+    bool ImportContour(const QString& fileName);
     // Saves under the current name; with saveAs, or without a name yet, asks
     // for one first. True only when the file was written.
     bool Save(bool saveAs);

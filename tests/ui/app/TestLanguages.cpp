@@ -647,6 +647,12 @@ void TestLanguages::codeTextsKeepTheirShape() {
                             "[Gauge]"}) {
         QVERIFY2(!language.TranslateDef(key, "").empty(), key);
     }
+    // The messages, titles and filters of the import commands.
+    for (const char* key :
+         {"[ContourNotImported]", "[ImportContourTitle]", "[OutlineFilter]", "[ConvertModulesTitle]",
+          "[ConvertModulesFilter]", "[ModulesConverted]", "[ModuleNotConverted]", "[ModuleNotSaved]"}) {
+        QVERIFY2(!language.TranslateDef(key, "").empty(), key);
+    }
 }
 
 void TestLanguages::tipsComeInTheLanguage_data() {

@@ -14,7 +14,7 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # clang and its libFuzzer build the fuzz targets of the short fuzz run.
   packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium python3 clang-14 libclang-rt-14-dev
-             poppler-utils emf2svg libxml2-utils)
+             poppler-utils emf2svg libxml2-utils desktop-file-utils appstream shared-mime-info lintian file)
 fi
 
 missing=()

@@ -11,6 +11,7 @@
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
 #include "UElements.h"
+#include "ULintCommand.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UPartsCommand.h"
@@ -201,6 +202,7 @@ const std::vector<TCliCommand>& Commands() {
         {"make-samples", kMakeSamplesUsage, kMakeSamplesSummary, 1, 1, RunMakeSamples},
         {"parts", kPartsUsage, kPartsSummary, 1, 5, RunParts},
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
+        {"lint", kLintUsage, kLintSummary, 1, 5, RunLint},
     };
     return commands;
 }

@@ -202,6 +202,10 @@ class TPlanEditor {
     // view settings are restored and, when no modules are active, the
     // modules the plan uses are activated.
     bool Load(const std::string& fileName);
+    // Reads a recovery copy as the plan of originalFile (empty: a plan never
+    // saved): the plan is marked modified, and saving writes the original
+    // file (or asks for a name), never the copy.
+    bool LoadRecovered(const std::string& recoveryFile, const std::string& originalFile);
     // Stores the view settings, then writes under the current name; with
     // saveAs, without a name, or for a plan of the installation's plan folder
     // asks the host for one first. True only when the file was written.

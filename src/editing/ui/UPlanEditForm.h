@@ -77,6 +77,8 @@ class TPlanEditForm : public QWidget {
     // application log and, for a file that is not a plan, a message) when it
     // could not be read. The window stays usable either way.
     bool Load(const QString& fileName);
+    // Opens a recovery copy as the plan of originalFile, marked modified.
+    bool LoadRecovered(const QString& recoveryFile, const QString& originalFile);
     // Saves under the current name; with saveAs, or without a name yet, asks
     // for one first. True only when the file was written.
     bool Save(bool saveAs);

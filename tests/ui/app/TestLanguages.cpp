@@ -36,6 +36,7 @@
 #include "UElementListe.h"
 #include "UErrorDlg.h"
 #include "UInternetOptionsDlg.h"
+#include "ULayoutCheckDlg.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "UPlanEditForm.h"
@@ -43,6 +44,7 @@
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "UQtTranslatable.h"
+#include "URecoveryDlg.h"
 #include "UTipOfDay.h"
 #include "UTransAssi.h"
 #include "UUpdateAssistMain.h"
@@ -112,6 +114,8 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TErrorDlg>());
         dialogs.push_back(std::make_unique<TInternetOptionsDlg>(TProxySettings{}));
         dialogs.push_back(std::make_unique<TPreviewForm>(TPrintLayout{}, nullptr));
+        dialogs.push_back(std::make_unique<TRecoveryDlg>(std::vector<TRecoveryEntry>{}));
+        dialogs.push_back(std::make_unique<TLayoutCheckDlg>([] { return nullptr; }));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());

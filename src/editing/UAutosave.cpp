@@ -184,17 +184,27 @@ bool TAutosave::Write(const TElement* plan, const std::string& originalFile, uns
         lastError = folder + ": " + ec.message();
         return false;
     }
-    // The description first: a copy is never found without knowing whose
-    // plan it is, and a description left alone is cleared up at the next start.
-    if (!WriteDescription(originalFile)) {
-        return false;
-    }
+    // The copy first: a copy without its description is still offered (as a
+    // plan never saved), while a description alone is cleared away as the
+    // rest of a discarded copy.
     const TFileWriteResult result = WriteFileReplacing(PlanFile(), ElementFileBytes(plan, false));
     if (!result.ok) {
         lastError = PlanFile() + ": " + result.reason;
         return false;
     }
     hasCopy = true;
+    // The planner may have been given the plan by a relative name; the next
+    // start may run in another folder.
+    std::string absoluteOriginal = originalFile;
+    if (!originalFile.empty()) {
+        absoluteOriginal = fs::absolute(originalFile, ec).lexically_normal().string();
+        if (ec) {
+            absoluteOriginal = originalFile;
+        }
+    }
+    if (!WriteDescription(absoluteOriginal)) {
+        return false;
+    }
     everWritten = true;
     writtenChangeCount = changeCount;
     return true;

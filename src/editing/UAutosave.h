@@ -30,7 +30,7 @@ struct TRecoveryEntry {
 std::string GetRecoveryFolder();
 
 // Every copy in the folder, the newest first. Descriptions without their
-// copy are left-overs of a write that never finished; they are removed.
+// copy are left-overs of a discard that never finished; they are removed.
 std::vector<TRecoveryEntry> FindRecoveryFiles(const std::string& folder);
 
 // Removes a copy and its description; false (with the reason) when a file

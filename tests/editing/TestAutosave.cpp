@@ -97,6 +97,15 @@ TEST_F(AutosaveTest, CopyHoldsTheBytesOfASaveAndLeavesTheOwnFileAlone) {
                 static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now).count()), 5.0);
 }
 
+TEST_F(AutosaveTest, RelativePlanNamesAreKeptAbsolute) {
+    const TElementPtr plan = ParseElement(TrackPlanText(1));
+    TAutosave autosave(Folder());
+    ASSERT_TRUE(autosave.Write(plan.get(), "plans/../Anlage.arf", 1));
+    const std::vector<TRecoveryEntry> found = FindRecoveryFiles(Folder());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].originalFile, (fs::current_path() / "Anlage.arf").string());
+}
+
 TEST_F(AutosaveTest, DiscardRemovesTheCopyAndItsDescription) {
     const TElementPtr plan = ParseElement(TrackPlanText(2));
     TAutosave autosave(Folder());

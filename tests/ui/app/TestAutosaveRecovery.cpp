@@ -108,9 +108,11 @@ int RunCrashChild(int argc, char** argv, const QString& plan, const QString& sho
     THauptfenster* main = session.MainWindow();
     auto* poll = new QTimer(main);
     poll->setInterval(50);
-    QObject::connect(poll, &QTimer::timeout, main, [main, poll, shownFile] {
+    QObject::connect(poll, &QTimer::timeout, main, [main, poll, plan, shownFile] {
         const QList<TPlanEditForm*> plans = main->PlanWindows();
-        if (plans.isEmpty()) {
+        // The window stands before its plan is read (the progress window
+        // lets timers run meanwhile); the user edits the plan once it shows.
+        if (plans.isEmpty() || plans.first()->GetFileName() != plan) {
             return;
         }
         poll->stop();
@@ -160,11 +162,13 @@ void TestAutosaveRecovery::killedPlannerLeavesACopyThatIsOfferedAndOpened() {
     const std::string shown = ReadAll(shownFile);
     QVERIFY(!shown.empty());
     QVERIFY(shown != original);
-    // The copy on disk is what the user saw before the crash.
+    // The copy on disk is what the user saw before the crash, and it names
+    // the plan's file.
     const std::string folder = GetRecoveryFolder();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        FindRecoveryFiles(folder).size() == 1 && ReadAll(FindRecoveryFiles(folder)[0].planFile) == shown,
-        30000);
+    QTRY_VERIFY_WITH_TIMEOUT(FindRecoveryFiles(folder).size() == 1 &&
+                                 ReadAll(FindRecoveryFiles(folder)[0].planFile) == shown &&
+                                 FindRecoveryFiles(folder)[0].originalFile == plan.string(),
+                             30000);
     QCOMPARE(child.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished(10000));

@@ -14,7 +14,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # clang and its libFuzzer build the fuzz targets of the short fuzz run.
   packages+=(imagemagick librsvg2-bin python3-ezdxf hp2xx chromium python3 clang-14 libclang-rt-14-dev
-             poppler-utils emf2svg libxml2-utils xtrkcad-common librecad-data assimp-testmodels assimp-utils)
+             poppler-utils emf2svg libxml2-utils xtrkcad-common librecad-data assimp-testmodels assimp-utils
+             desktop-file-utils appstream shared-mime-info lintian file)
 fi
 
 missing=()

@@ -18,6 +18,7 @@
 
 #include "RecentFiles.h"
 #include "UApplication.h"
+#include "UAutosaveKeeper.h"
 #include "UCommandLine.h"
 #include "UElementListe.h"
 #include "ULoxelLog.h"
@@ -79,6 +80,7 @@ THauptfenster::THauptfenster(const QStringList& arguments, QWidget* parent)
     fileTimer->setObjectName(QStringLiteral("FileTimer"));
     fileTimer->setInterval(kFirstTickMs);
     connect(fileTimer, &QTimer::timeout, this, &THauptfenster::TimerTick);
+    autosave = new TAutosaveKeeper(this, [this] { return CreatePlanWindow(); });
 
     ConnectCommands();
 
@@ -216,6 +218,8 @@ void THauptfenster::TimerTick() {
     if (firstScan) {
         firstScan = false;
         ProcessCommandLine();
+        // After a crash the plans of that evening come before anything else.
+        autosave->OfferRecovery();
         fileTimer->setInterval(kLaterTickMs);
     } else {
         if (!toLoadList.isEmpty()) {

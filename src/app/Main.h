@@ -23,6 +23,8 @@ class TPlanEditForm;
 class TPositionInfoDlg;
 class TRecentFiles;
 class TTimerSpeedButton;
+class TAutosaveKeeper;
+class TLayoutCheckDlg;
 
 // The planner's main window: a multiple-document frame whose children are
 // plan windows. It owns the menus, the top toolbar, the side toolbar with the
@@ -60,6 +62,7 @@ class THauptfenster : public QMainWindow {
     TPlanEditForm* ActivePlan() const;
     QList<TPlanEditForm*> PlanWindows() const;
     TRecentFiles& RecentFiles() const { return *recentFiles; }
+    TAutosaveKeeper& Autosave() const { return *autosave; }
 
     // ---- State ----
     void UpdateCommandState(bool child);
@@ -175,6 +178,8 @@ class THauptfenster : public QMainWindow {
     // Tool windows without a stored place; placed beside the plans when first shown.
     QSet<QWidget*> toolWindowsToPlace;
     TRecentFiles* recentFiles = nullptr;
+    TAutosaveKeeper* autosave = nullptr;
+    QPointer<TLayoutCheckDlg> layoutCheck;
     TElementlistDLG* pieceList = nullptr;
     TPositionInfoDlg* positionInfo = nullptr;
 
@@ -215,6 +220,7 @@ class THauptfenster : public QMainWindow {
     QAction* actTrainControls = nullptr;
     QAction* actOptions = nullptr;
     QAction* actResetSettings = nullptr;
+    QAction* actLayoutCheck = nullptr;
     QAction* sepModules = nullptr;
     QAction* actConvertModules = nullptr;
     QAction* actManageModules = nullptr;

@@ -27,10 +27,12 @@
 #include "RecentFiles.h"
 #include "UCatalogueTools.h"
 #include "UClipboardExport.h"
+#include "UAutosaveKeeper.h"
 #include "UCommandLine.h"
 #include "UElementListe.h"
 #include "UExportDlg.h"
 #include "UFileFilter.h"
+#include "ULayoutCheckDlg.h"
 #include "ULoxelLog.h"
 #include "UMessageBoxes.h"
 #include "UModelEditor.h"
@@ -201,6 +203,14 @@ void THauptfenster::ConnectCommands() {
     ConnectSettingsCommands();
     connect(actImportContour, &QAction::triggered, this, &THauptfenster::ImportContour);
     connect(actConvertModules, &QAction::triggered, this, &THauptfenster::ConvertModules);
+    connect(actLayoutCheck, &QAction::triggered, this, [this] {
+        if (layoutCheck == nullptr) {
+            layoutCheck = new TLayoutCheckDlg([this] { return ActivePlan(); }, this);
+        }
+        layoutCheck->show();
+        layoutCheck->raise();
+        layoutCheck->CheckActivePlan();
+    });
     connect(actTile, &QAction::triggered, this, &THauptfenster::TileVertically);
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(actArrangeIcons, &QAction::triggered, this, &THauptfenster::ArrangeIcons);
@@ -313,12 +323,16 @@ TPlanEditForm* THauptfenster::CreatePlanWindow() {
     };
     shared.mainByeBye = [this](TPlanEditForm* form) { MainByeBye(form); };
     shared.stateChanged = [this](TPlanEditForm* form) { PlanStateChanged(form); };
-    shared.planSaved = [this](const QString& fileName) { recentFiles->AddFile(fileName); };
+    shared.planSaved = [this](const QString& fileName) {
+        recentFiles->AddFile(fileName);
+        autosave->DropCopiesOfSavedPlans();
+    };
     shared.chooseModules = [this](const std::vector<std::string>& active) {
         return ChooseModulesWithDialog(this, active);
     };
 
     auto* form = new TPlanEditForm(shared);
+    autosave->Attach(form);
     QMdiSubWindow* subWindow = mdiArea->addSubWindow(form);
     WirePlanWindow(form, subWindow);
     return form;

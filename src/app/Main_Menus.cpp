@@ -273,6 +273,9 @@ void THauptfenster::BuildExtrasMenu() {
     actManageModules = NewAction("ManageModulesItem", QStringLiteral("Module Verwalten..."));
     menuExtras->addAction(actOptions);
     menuExtras->addAction(actResetSettings);
+    actLayoutCheck = NewAction("LayoutCheckItem", QStringLiteral("&Anlage prüfen ..."),
+                               QStringLiteral("Offene Enden, enge Radien und steile Steigungen finden"));
+    menuExtras->addAction(actLayoutCheck);
     sepModules = menuExtras->addSeparator();
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);

@@ -113,7 +113,7 @@ QIcon ZoomOutIcon() {
 
 QIcon PlannerIcon() {
     QIcon icon;
-    for (int size : {16, 32, 64, 128}) {
+    for (int size : kPlannerIconSizes) {
         const QIcon one = Painted(
             [](QPainter& p) {
                 p.setPen(Qt::NoPen);

@@ -12,5 +12,7 @@ QIcon DeleteIcon();
 QIcon ShowAllIcon();
 QIcon ZoomInIcon();
 QIcon ZoomOutIcon();
-// A curved piece of track with sleepers: the program's window icon.
+// A curved piece of track with sleepers: the program's window icon, painted
+// at each of these sizes (the desktop's icon theme gets the same pictures).
+inline constexpr int kPlannerIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 QIcon PlannerIcon();

@@ -14,6 +14,7 @@
 #include "UCliFiles.h"
 #include "UElements.h"
 #include "UImportCommand.h"
+#include "ULintCommand.h"
 #include "ULoxelLog.h"
 #include "UModules.h"
 #include "UModulesWebCommand.h"
@@ -211,6 +212,7 @@ const std::vector<TCliCommand>& Commands() {
         {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
         {"simulate", kSimulateUsage, kSimulateSummary, 1, 14, RunSimulate},
         {"import", kImportUsage, kImportSummary, 2, 2, RunImport},
+        {"lint", kLintUsage, kLintSummary, 1, 5, RunLint},
     };
     return commands;
 }

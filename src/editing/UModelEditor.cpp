@@ -167,6 +167,7 @@ int TModelEditor::GetNofSelectedRefExt() const {
 
 void TModelEditor::SetModified() {
     modified = true;
+    ++changeCount;
     FireChange();
 }
 

@@ -171,6 +171,9 @@ class TModelEditor : public TObject {
     void SetModified();
     bool IsModified() const { return modified; }
     void ResetModified();
+    // Counts every change since the editor was made, saved or not; autosave
+    // compares it to find plans that changed since their last recovery copy.
+    unsigned long long GetChangeCount() const { return changeCount; }
 
     // Free (or, with includeUsed, all) connectors of the elements of
     // thisElement, else of the whole plan but exception (all), else of the
@@ -283,6 +286,7 @@ class TModelEditor : public TObject {
     int logPosition = 0;
     bool playbackMode = false;
     bool modified = false;
+    unsigned long long changeCount = 0;
     bool ingroup = false;
     std::vector<TElement*> selection;
     // Membership of the selection, so that selecting a large plan stays linear.

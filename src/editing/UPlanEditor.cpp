@@ -216,6 +216,16 @@ bool TPlanEditor::Load(const std::string& fileName) {
     return true;
 }
 
+bool TPlanEditor::LoadRecovered(const std::string& recoveryFile, const std::string& originalFile) {
+    if (!Load(recoveryFile)) {
+        return false;
+    }
+    currentFileName = originalFile;
+    editor->SetModified();
+    Changed();
+    return true;
+}
+
 // Pieces of a catalogue that is not installed cannot be drawn or counted; the
 // plan keeps them untouched, but the user must know why track is missing.
 void TPlanEditor::WarnAboutMissingModules() const {

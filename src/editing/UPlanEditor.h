@@ -220,6 +220,10 @@ class TPlanEditor {
     // modified. False when the file yielded nothing (the current plan kept)
     // or was read only in part.
     bool ImportLXP(const std::string& fileName);
+    // Reads a recovery copy as the plan of originalFile (empty: a plan never
+    // saved): the plan is marked modified, and saving writes the original
+    // file (or asks for a name), never the copy.
+    bool LoadRecovered(const std::string& recoveryFile, const std::string& originalFile);
     // Stores the view settings, then writes under the current name; with
     // saveAs, without a name, or for a plan of the installation's plan folder
     // asks the host for one first. True only when the file was written.

@@ -473,12 +473,36 @@ std::string GetProgramFolder() {
     if (!overrideFolder.empty()) {
         return IncludeTrailingPathDelimiter(overrideFolder);
     }
+    return InstallationFolderOf(GetExecutableFolder());
+}
+
+std::string GetExecutableFolder() {
+    // Tests point both at one folder that plays a whole installation.
+    const std::string& overrideFolder = ProgramFolderOverride();
+    if (!overrideFolder.empty()) {
+        return IncludeTrailingPathDelimiter(overrideFolder);
+    }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) {
         return IncludeTrailingPathDelimiter(fs::current_path(ec).string());
     }
     return IncludeTrailingPathDelimiter(exe.parent_path().string());
+}
+
+std::string InstallationFolderOf(const std::string& executableFolder) {
+    const fs::path folder(executableFolder);
+    std::error_code ec;
+    if (fs::is_directory(folder / "Modules", ec)) {
+        return IncludeTrailingPathDelimiter(executableFolder);
+    }
+    // An installed program lies in <prefix>/bin, its data in <prefix>/share.
+    const fs::path shared =
+        (folder.has_filename() ? folder : folder.parent_path()).parent_path() / "share" / "loxel4";
+    if (fs::is_directory(shared, ec)) {
+        return IncludeTrailingPathDelimiter(shared.lexically_normal().string());
+    }
+    return IncludeTrailingPathDelimiter(executableFolder);
 }
 
 void SetProgramFolderOverride(const std::string& folder) {

@@ -86,8 +86,18 @@ enum TDataFolderKind : int {
 // The user's documents folder with a trailing "/": $XDG_DOCUMENTS_DIR, else the
 // XDG_DOCUMENTS_DIR line of the user-dirs.dirs file, else ~/Documents.
 std::string GetDocumentsFolder();
-// The folder of the running program with a trailing "/".
+// The installation folder with a trailing "/": where the catalogues, sample
+// plans, language files and tips lie. Beside the program in a build tree or a
+// portable installation, else <prefix>/share/loxel4/ of an installed program
+// (see InstallationFolderOf).
 std::string GetProgramFolder();
+// The folder of the running executable with a trailing "/".
+std::string GetExecutableFolder();
+// The installation folder for a program in executableFolder: that folder
+// itself when it holds the catalogue folder "Modules", else
+// <executableFolder>/../share/loxel4/ when that exists, else the
+// executableFolder. Both with a trailing "/".
+std::string InstallationFolderOf(const std::string& executableFolder);
 // Replaces the program folder (tests, portable installations); empty restores
 // the folder of the running program.
 void SetProgramFolderOverride(const std::string& folder);

@@ -371,7 +371,7 @@ void ReplaceDeliveredUpdater() {
     if (!fs::is_regular_file(delivered, ec)) {
         return;
     }
-    const std::string target = GetProgramFolder() + kUpdaterFileName;
+    const std::string target = GetExecutableFolder() + kUpdaterFileName;
     // Copied beside the target and renamed over it: the old program stays
     // whole until the new one is complete.
     const std::string temporary = target + ".new";

@@ -315,6 +315,24 @@ TEST_F(SettingsFolders, ProgramFolderIsTheFolderOfTheRunningProgram) {
     EXPECT_EQ(GetProgramFolder().back(), '/');
 }
 
+// A build tree keeps its data beside the programs; an installation keeps
+// the programs in <prefix>/bin and the data in <prefix>/share/loxel4.
+TEST_F(SettingsFolders, InstallationFolderIsBesideTheProgramOrInShare) {
+    const std::string prefix = scratch_.Folder("usr");
+    fs::create_directories(prefix + "bin");
+    EXPECT_EQ(InstallationFolderOf(prefix + "bin/"), prefix + "bin/")
+        << "nothing installed: the program's folder";
+
+    fs::create_directories(prefix + "share/loxel4/Modules");
+    EXPECT_EQ(InstallationFolderOf(prefix + "bin/"), prefix + "share/loxel4/");
+    EXPECT_EQ(InstallationFolderOf(prefix + "bin"), prefix + "share/loxel4/");
+
+    // A complete installation beside the program wins (a build tree, a
+    // portable copy), even when a shared one exists.
+    fs::create_directories(prefix + "bin/Modules");
+    EXPECT_EQ(InstallationFolderOf(prefix + "bin/"), prefix + "bin/");
+}
+
 struct TDataFolderCase {
     int kind;
     const char* subFolder;  // below the root, "" for the root itself

@@ -84,6 +84,17 @@ bool TPlanEditForm::Load(const QString& fileName) {
     return loaded;
 }
 
+bool TPlanEditForm::LoadRecovered(const QString& recoveryFile, const QString& originalFile) {
+    const bool loaded = parts->logic.LoadRecovered(recoveryFile.toStdString(), originalFile.toStdString());
+    if (loaded && !parts->view->isVisible()) {
+        parts->logic.FitWhenSized();
+    }
+    parts->ControlsFromLogic();
+    parts->view->update();
+    parts->strip->update();
+    return loaded;
+}
+
 bool TPlanEditForm::Save(bool saveAs) {
     parts->LogicFromControls();
     return parts->logic.Save(saveAs);

@@ -84,6 +84,8 @@ class TPlanEditForm : public QWidget {
     // Reads the outlines of a DXF, ".MIB" or 3DS file and lets the user place
     // them like a piece; false (with a message) when the file was refused.
     bool ImportContour(const QString& fileName);
+    // Opens a recovery copy as the plan of originalFile, marked modified.
+    bool LoadRecovered(const QString& recoveryFile, const QString& originalFile);
     // Saves under the current name; with saveAs, or without a name yet, asks
     // for one first. True only when the file was written.
     bool Save(bool saveAs);

@@ -43,6 +43,7 @@
 #include "USteigungDLG.h"
 #include "UErrorDlg.h"
 #include "UInternetOptionsDlg.h"
+#include "ULayoutCheckDlg.h"
 #include "UModuleSelectDLG.h"
 #include "UNewPlanDlg.h"
 #include "U3dPreview.h"
@@ -54,6 +55,7 @@
 #include "UPositionInfo.h"
 #include "UQtLanguage.h"
 #include "UQtTranslatable.h"
+#include "URecoveryDlg.h"
 #include "UTipOfDay.h"
 #include "UTransAssi.h"
 #include "UUpdateAssistMain.h"
@@ -142,6 +144,8 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TSteigungDLG>(std::vector<TElement*>{}));
         AddSettingsDialogs(dialogs);
         dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
+        dialogs.push_back(std::make_unique<TRecoveryDlg>(std::vector<TRecoveryEntry>{}));
+        dialogs.push_back(std::make_unique<TLayoutCheckDlg>([] { return nullptr; }));
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
@@ -51,6 +52,10 @@ class TFileChooser {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 dialog->setDirectory(QFileInfo(file).absolutePath());
                 dialog->selectFile(QFileInfo(file).fileName());
+                // selectFile leaves the name field alone while it has the
+                // focus; the whole path typed there is what a user would do.
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(QFileInfo(file).absoluteFilePath());
                 static_cast<QDialog*>(dialog)->accept();
             }
         });

@@ -21,12 +21,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool Mentions(const std::string& description, std::initializer_list<const char*> words) {
-    const std::string lower = Lower(description);
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* w) { return lower.find(w) != std::string::npos; });
-}
-
 bool TouchesEnd(const TTrackRoute& r, int end) {
     return r.first == end || (r.last && *r.last == end);
 }
@@ -107,15 +101,21 @@ std::string TurnoutKind(const TTrackPiece& piece, int common) {
 
 }  // namespace
 
+bool DescriptionMentions(const std::string& description, std::initializer_list<const char*> words) {
+    const std::string lower = Lower(description);
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return lower.find(w) != std::string::npos; });
+}
+
 std::string PieceKindFromGeometry(const TTrackPiece& piece) {
     const std::size_t ends = piece.ends.size();
     const std::vector<TTrackRoute>& routes = piece.routes;
     const bool stopsInside =
         std::any_of(routes.begin(), routes.end(), [](const TTrackRoute& r) { return !r.last; });
-    if (stopsInside || Mentions(piece.description, {"buffer", "bumper", "prellbock", "butoir"}))
+    if (stopsInside || DescriptionMentions(piece.description, {"buffer", "bumper", "prellbock", "butoir"}))
         return "buffer";
     if (ends == 2 && routes.size() == 1) {
-        if (Mentions(piece.description, {"flex"}))
+        if (DescriptionMentions(piece.description, {"flex"}))
             return "flex";
         return routes[0].IsAllStraight() ? "straight" : "curve";
     }

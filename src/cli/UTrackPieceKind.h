@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 struct TTrackPiece;
@@ -19,3 +20,6 @@ struct TTrackPiece;
 //   stop: "buffer";
 // - anything else: "other".
 std::string PieceKindFromGeometry(const TTrackPiece& piece);
+
+// Whether description holds any of the lower-case words, regardless of case.
+bool DescriptionMentions(const std::string& description, std::initializer_list<const char*> words);

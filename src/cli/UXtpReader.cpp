@@ -350,16 +350,11 @@ void ReadPieceLine(const std::vector<std::string>& t, TPieceBlock& block, TXtpLi
     }
 }
 
+// Catch points derail what runs through them the wrong way: their open
+// route ends in the piece.
 bool NamesABufferStop(const std::string& description) {
-    std::string lower = description;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    // Catch points derail what runs through them the wrong way: their open
-    // route ends in the piece.
-    for (const char* word : {"buffer", "bumper", "prellbock", "butoir", "end piece", "endstück", "catch"})
-        if (lower.find(word) != std::string::npos)
-            return true;
-    return false;
+    return DescriptionMentions(description,
+                               {"buffer", "bumper", "prellbock", "butoir", "end piece", "endstück", "catch"});
 }
 
 std::vector<TTrackRoute> Routes(const TPieceBlock& block) {

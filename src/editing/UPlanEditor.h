@@ -503,6 +503,8 @@ class TPlanEditor {
     double poleTrackDist = 0;
     double polygonTextHeight = 30;
     std::string defaultScale = "*";
+    // The window edits a catalogue piece (the piece editor).
+    bool isElementEditor = false;
     // True on the "Plan" page; keys and overview clicks act only there.
     bool planPageShown = true;
 

@@ -282,7 +282,8 @@ void TPlanEditForm::ToggleRecording() {
 
 void TPlanEditForm::closeEvent(QCloseEvent* event) {
     parts->LogicFromControls();
-    if (parts->logic.CloseQuery(closingWithoutQuestions) == TCloseDecision::KeepOpen) {
+    if (parts->logic.CloseQuery(closingWithoutQuestions || parts->logic.isElementEditor) ==
+        TCloseDecision::KeepOpen) {
         event->ignore();
         return;
     }

@@ -142,6 +142,17 @@ class TPlanEditForm : public QWidget {
     void Activated();
     void Deactivated();
 
+    // The catalogue piece editor's mode (UPlanEditForm_ElementEditor.cpp):
+    // only the plan view is shown, closing asks nothing, layers are not
+    // offered and flex may bend to any radius.
+    void SetElementEditorMode();
+    // The catalogue piece of the one selected, unmodified catalogue
+    // reference (none otherwise), and its module in moduleName.
+    const TElement* SelectedCataloguePiece(std::string& moduleName) const;
+    // Opens that piece in the piece editor and saves an accepted change into
+    // its catalogue.
+    void EditSelectedCataloguePiece();
+
     // When set, closing never asks to save (the program is ending without
     // questions).
     static void SetClosingWithoutQuestions(bool on);

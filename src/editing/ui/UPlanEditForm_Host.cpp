@@ -21,6 +21,7 @@
 #include "UElementListe.h"
 #include "ULoxelLog.h"
 #include "UPieceDrag.h"
+#include "UPieceEditorDlg.h"
 #include "UPlanEditFormParts.h"
 #include "UPlanTrains.h"
 #include "UPlanView.h"
@@ -60,6 +61,10 @@ void TPlanEditForm::TParts::BuildContextMenu() {
     BuildOperationItems();
     addCommand("ToRepositoryItem", QStringLiteral("Zu &Objektablage hinzufügen ..."),
                [this] { form.AddSelectionToRepository(); });
+    addCommand("EditPieceItem", QStringLiteral("Katalogteil im &Editor öffnen ..."),
+               [this] { form.EditSelectedCataloguePiece(); });
+    addCommand("EditAsTextItem", QStringLiteral("Als &Text bearbeiten ..."),
+               [this] { EditPlanAsText(&form, form); });
 }
 
 // The menu is shown without blocking (popup, not exec): the plan editor
@@ -83,6 +88,15 @@ void TPlanEditForm::TParts::ShowContextMenu(int x, int y) {
         const int viewKind = LocalRegistry->GetIntValueDef("Views.Default", 0);
         action->setVisible(DevSwitchSet() || viewKind == 2 || viewKind == 3);
         action->setEnabled(form.RepositoryCandidate() != nullptr);
+    }
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("EditPieceItem"))) {
+        std::string moduleName;
+        action->setVisible(!logic.isElementEditor);
+        action->setEnabled(form.SelectedCataloguePiece(moduleName) != nullptr);
+    }
+    if (auto* action = contextMenu->findChild<QAction*>(QStringLiteral("EditAsTextItem"))) {
+        // Editing the raw tree is for developers, as in the piece editor's panel.
+        action->setVisible(DevSwitchSet() && !logic.isElementEditor);
     }
     contextMenu->popup(view->mapToGlobal(QPoint(x, y)));
 }

@@ -112,7 +112,7 @@ void TPlanEditForm::TParts::UpdateOperationItems() {
     const bool selected = logic.HasSelection();
     const bool reference = logic.Editor().GetNofSelectedRefExt() > 0;
     OperationItem("WireColorItem")->setEnabled(selected);
-    OperationItem("LayerItem")->setEnabled(selected);
+    OperationItem("LayerItem")->setEnabled(selected && !logic.isElementEditor);
     OperationItem("GroupItem")->setEnabled(logic.CanGroup());
     OperationItem("UngroupItem")->setEnabled(logic.CanUngroup());
     OperationItem("MirrorXItem")->setEnabled(selected);

@@ -6,15 +6,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "PlanFormTestSupport.h"
+#include "PrintPreview.h"
 #include "ScopedEnv.h"
 #include "UBasicElements.h"
 #include "UElements.h"
@@ -25,6 +28,7 @@
 #include "UPieceEditorDlg.h"
 #include "UPlanEditForm.h"
 #include "UPlanEditor.h"
+#include "UVectors.h"
 #include "floatspin.h"
 
 namespace {
@@ -214,6 +218,65 @@ class TestPieceEditorDlg : public QObject {
             listed = listed || straight->name == "NEU-1";
         }
         QVERIFY(listed);
+    }
+
+    // The panel's other tools: the print preview of the piece, the connector
+    // position panel of a marker being edited (one undo step per change) and
+    // a new straight placed as track.
+    void PanelTools() {
+        TElement* catalogued = nullptr;
+        QVERIFY(FindModuleElement("Piko A track", "55200", catalogued));
+        std::unique_ptr<TElement> piece(catalogued->DeepCopy());
+        bool editorSeen = false;
+        AnswerNextDialog<TPieceEditorDlg>([&](TPieceEditorDlg& editor) {
+            const TCloseAtEnd closer{editor};
+            editorSeen = true;
+            std::string previewTitle;
+            QTimer::singleShot(0, [&previewTitle] {
+                if (auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget())) {
+                    previewTitle = preview->Title;
+                    preview->reject();
+                }
+            });
+            QTest::mouseClick(Button(editor, "PrintPlanBtn"), Qt::LeftButton);
+            QCOMPARE(previewTitle, std::string("LOXEL - 55200"));
+
+            QTest::mouseClick(Button(editor, "SplitBtn"), Qt::LeftButton);
+            TElement* marker = nullptr;
+            QVERIFY(editor.PlanRoot()->FindElement("b", marker));
+            const std::string dirBefore = marker->GetAttributeValue("dir");
+            editor.Form()->Logic().BeginElementEdit(marker, false);
+            auto* panel = editor.findChild<QWidget*>(QStringLiteral("ConnectorPanel"));
+            QVERIFY(QTest::qWaitFor([panel] { return panel->isVisible(); }));
+            QCOMPARE(editor.findChild<QLabel*>(QStringLiteral("ConnectorNameLbl"))->text(),
+                     QStringLiteral("b"));
+            QCOMPARE(editor.findChild<TFloatSpinEdit*>(QStringLiteral("ConPosXSpin"))->Value(), 239.07);
+            editor.findChild<TFloatSpinEdit*>(QStringLiteral("ConAngleSpin"))->SetValue(-90);
+            QVERIFY(editor.PlanRoot()->FindElement("b", marker));
+            const TVector3d turned = StrToVector3d(marker->GetAttributeValue("dir"));
+            QVERIFY(std::fabs(turned.x) < 1e-9 && std::fabs(turned.z - 1) < 1e-9);
+            editor.Form()->Undo();
+            QVERIFY(editor.PlanRoot()->FindElement("b", marker));
+            QCOMPARE(marker->GetAttributeValue("dir"), dirBefore);
+
+            AnswerNextDialog<QDialog>([](QDialog& straight) {
+                straight.findChild<TFloatSpinEdit*>(QStringLiteral("LengthSpin"))->SetValue(50);
+                straight.accept();
+            });
+            QTest::mouseClick(Button(editor, "NewLSegBtn"), Qt::LeftButton);
+            QVERIFY(editor.Form()->Logic().IsInserting());
+            editor.Form()->Logic().AcceptInsertion();
+            bool placed = false;
+            for (int i = 0; i < editor.PlanRoot()->GetNofSubElements(); ++i) {
+                const TElement* e = editor.PlanRoot()->GetSubElement(i);
+                placed = placed || (e->className == "LSeg" && e->GetAttributeValue("len") == "50" &&
+                                    e->GetAttributeValue("track") == "true");
+            }
+            QVERIFY(placed);
+            QTest::mouseClick(Button(editor, "DiscardBtn"), Qt::LeftButton);
+        });
+        QVERIFY(!EditPieceInEditor(nullptr, *piece, "Piko A track"));
+        QVERIFY(editorSeen);
     }
 
     // "Änderungen Verwerfen" leaves the piece as it was.

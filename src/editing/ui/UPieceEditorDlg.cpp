@@ -1,6 +1,7 @@
 #include "UPieceEditorDlg.h"
 
-#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,9 +22,9 @@
 #include "UPlanEditor.h"
 #include "UPlanPrint.h"
 #include "UPrintLayout.h"
-#include "UTransAssiWindow.h"
 #include "USettings.h"
 #include "UTransAssi.h"
+#include "UTransAssiWindow.h"
 #include "floatspin.h"
 
 namespace {
@@ -31,6 +32,7 @@ namespace {
 constexpr int kMinWidth = 750;
 constexpr int kMinHeight = 550;
 constexpr int kPanelRefreshMs = 150;
+constexpr int kTabWidth = 4;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -371,6 +373,10 @@ bool EditPlanAsText(QWidget* parent, TPlanEditForm& form) {
     auto* memo = new QPlainTextEdit(&dialog);
     memo->setObjectName(QStringLiteral("DumpMemo"));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The tree is indented with tabs; a fixed font with narrow tab stops keeps
+    // deep pieces readable.
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memo->setTabStopDistance(QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char(' ')) * kTabWidth);
     layout->addWidget(memo, 1);
     layout->addWidget(OkCancelButtons(&dialog));
     TranslateWidget(&dialog);

@@ -1,6 +1,7 @@
 // The plan window as the catalogue piece editor: the piece is edited on the
 // plan page alone, without the quick pick strip and the driving panel.
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -55,7 +56,11 @@ void TPlanEditForm::EditSelectedCataloguePiece() {
         ShowWarning(saved.message);
         return;
     }
-    // The catalogue's piece object took the new content; the plan's
+    // The catalogue's piece object took the new content; every open plan's
     // references to it only need their scene rebuilt.
-    ToLines();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* plan = qobject_cast<TPlanEditForm*>(widget)) {
+            plan->ToLines();
+        }
+    }
 }

@@ -8,16 +8,16 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string_view>
-#include <unistd.h>
 
 #include "BenchChildProcess.h"
 #include "BenchPlanGenerator.h"
@@ -35,7 +35,8 @@ std::map<std::string, double>& CpuMilliseconds() {
 }
 
 void RecordCpuTime(const std::string& name, double seconds, benchmark::IterationCount iterations) {
-    if (iterations > 0) CpuMilliseconds()[name] = 1000.0 * seconds / static_cast<double>(iterations);
+    if (iterations > 0)
+        CpuMilliseconds()[name] = 1000.0 * seconds / static_cast<double>(iterations);
 }
 
 double ProcessCpuSeconds() {
@@ -64,7 +65,8 @@ const std::string& PlanBytes() {
 }
 
 void SetBytesProcessed(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(PlanBytes().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(PlanBytes().size()));
     state.counters["MB"] = static_cast<double>(PlanBytes().size()) / 1e6;
 }
 
@@ -75,7 +77,8 @@ void BM_LoadElementTree(benchmark::State& state) {
         clock.Start();
         TElement* root = nullptr;
         const bool ok = LoadElementBytes(bytes, root);
-        if (!ok) state.SkipWithError("load failed");
+        if (!ok)
+            state.SkipWithError("load failed");
         benchmark::DoNotOptimize(root);
         clock.Stop();
         state.PauseTiming();
@@ -103,7 +106,8 @@ void BM_PugixmlParse(benchmark::State& state) {
         auto doc = std::make_unique<pugi::xml_document>();
         clock.Start();
         const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size());
-        if (!result) state.SkipWithError(result.description());
+        if (!result)
+            state.SkipWithError(result.description());
         benchmark::DoNotOptimize(doc->first_child());
         clock.Stop();
         state.PauseTiming();
@@ -176,7 +180,8 @@ void BM_SaveElementFile(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "plan.arf").string();
     for (auto _ : state) {
-        if (!SaveElementFile(file, root, false)) state.SkipWithError("save failed");
+        if (!SaveElementFile(file, root, false))
+            state.SkipWithError("save failed");
     }
     std::filesystem::remove_all(dir);
     SetBytesProcessed(state);
@@ -187,7 +192,9 @@ void BM_PugixmlSave(benchmark::State& state) {
     doc.load_buffer(PlanBytes().data(), PlanBytes().size());
     struct TStringWriter : pugi::xml_writer {
         std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            out.append(static_cast<const char*>(data), size);
+        }
     };
     for (auto _ : state) {
         TStringWriter writer;
@@ -208,7 +215,14 @@ class TPieceFile {
         path = (folder / "plan.arf").string();
         std::unique_ptr<TElement> plan(GenerateBenchPlanOfPieces(kNofPieces));
         elements = CountElements(plan.get());
-        std::ofstream(path, std::ios::binary) << ElementFileBytes(plan.get(), false);
+        const std::string bytes = ElementFileBytes(plan.get(), false);
+        std::ofstream(path, std::ios::binary) << bytes;
+        // xmllint takes undeclared text for UTF-8 and stops at the first
+        // Windows-1252 letter; its copy declares the encoding, otherwise the
+        // bytes are the same.
+        xmlPath = (folder / "plan.xml").string();
+        std::ofstream(xmlPath, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r" << bytes;
     }
     ~TPieceFile() {
         std::error_code ec;
@@ -218,6 +232,7 @@ class TPieceFile {
     TPieceFile& operator=(const TPieceFile&) = delete;
 
     std::string path;
+    std::string xmlPath;
     int elements = 0;
 
   private:
@@ -247,7 +262,6 @@ std::map<std::string, TProgramFigures>& ProgramFigures() {
 // Runs the program on the plan file in every iteration; the benchmark's time
 // is the program's wall time from start to exit.
 void RunProgramBenchmark(benchmark::State& state, const std::string& label, std::vector<std::string> argv) {
-    argv.push_back(PieceFile().path);
     TProgramFigures sum;
     long peak = 0;
     for (auto _ : state) {
@@ -271,7 +285,8 @@ void RunProgramBenchmark(benchmark::State& state, const std::string& label, std:
 }
 
 void BM_CliCheck(benchmark::State& state) {
-    RunProgramBenchmark(state, "planner-cli", {ExecutableFolder() + "planner-cli", "check"});
+    RunProgramBenchmark(state, "planner-cli",
+                        {ExecutableFolder() + "planner-cli", "check", PieceFile().path});
 }
 
 void BM_XmllintNoout(benchmark::State& state) {
@@ -279,7 +294,7 @@ void BM_XmllintNoout(benchmark::State& state) {
         state.SkipWithError("xmllint is not installed (Debian package libxml2-utils)");
         return;
     }
-    RunProgramBenchmark(state, "xmllint", {"/usr/bin/xmllint", "--noout"});
+    RunProgramBenchmark(state, "xmllint", {"/usr/bin/xmllint", "--noout", PieceFile().xmlPath});
 }
 
 // ---- Goals ----
@@ -337,7 +352,8 @@ int main(int argc, char** argv) {
         return out.good() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintGoals();

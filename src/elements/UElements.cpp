@@ -22,7 +22,12 @@ TElement* TElement::DeepCopy() const {
 
 void TElement::CopyContentTo(TElement* copy) const {
     copy->BeginUpdate();
-    copy->ReserveAttributes(attributes.Count());
+    // One block for all of them: undo snapshots copy whole plans.
+    std::size_t textBytes = 0;
+    attributes.ForEach([&textBytes](std::string_view aName, std::string_view value) {
+        textBytes += aName.size() + value.size();
+    });
+    copy->ReserveAttributes(attributes.Count(), textBytes);
     attributes.ForEach([copy](std::string_view aName, std::string_view value) {
         copy->SetAttribute(std::string(aName), std::string(value));
     });

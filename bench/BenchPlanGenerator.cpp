@@ -12,7 +12,8 @@ namespace {
 TElement* NewConnector(const std::string& conName, int to, const TVector3d& pos, double a) {
     TElement* con = CreateElement("Con");
     con->SetAttribute("name", conName);
-    if (to >= 0) con->SetAttribute("to", std::to_string(to));
+    if (to >= 0)
+        con->SetAttribute("to", std::to_string(to));
     // Connectors cache their world position and direction for snapping.
     con->SetAttribute("pos", Vector3dToStr(pos));
     con->SetAttribute("dir", Vector3dToStr({std::cos(a), 0, std::sin(a)}));
@@ -50,7 +51,11 @@ TElement* NewTrackPiece(int number, std::mt19937& rng, int& count) {
 
 }  // namespace
 
-TElement* GenerateBenchPlan(int nofElements) {
+namespace {
+
+// Grows the plan until done(elements, pieces) says it is big enough.
+template <typename TDone>
+TElement* GeneratePlanUntil(TDone done) {
     RegisterStandardElements();
     std::mt19937 rng(2026);
     TElement* plan = CreateElement("Plan");
@@ -60,8 +65,9 @@ TElement* GenerateBenchPlan(int nofElements) {
     for (int l = 0; l < 4; ++l) SetLayerInfo(layers, l, "Ebene " + std::to_string(l), 3);
     plan->AddSubElement(layers);
     int count = 6;
+    int pieces = 0;
     int number = 1;
-    while (count < nofElements) {
+    while (!done(count, pieces)) {
         if (number % 50 == 0) {
             TElement* text = CreateElement("Text");
             text->SetAttribute("name", std::to_string(number));
@@ -72,9 +78,20 @@ TElement* GenerateBenchPlan(int nofElements) {
             ++count;
         } else {
             plan->AddSubElement(NewTrackPiece(number, rng, count));
+            ++pieces;
         }
         ++number;
     }
     plan->EndUpdate();
     return plan;
+}
+
+}  // namespace
+
+TElement* GenerateBenchPlan(int nofElements) {
+    return GeneratePlanUntil([nofElements](int elements, int) { return elements >= nofElements; });
+}
+
+TElement* GenerateBenchPlanOfPieces(int nofPieces) {
+    return GeneratePlanUntil([nofPieces](int, int pieces) { return pieces >= nofPieces; });
 }

@@ -32,8 +32,7 @@ TCliCatalogue::TCliCatalogue(std::ostream& err, bool verbose)
     settings.LoadFromFile(settingsFile);
     LocalRegistry = &settings;
     ClearModuleLibrary();
-    ScanModuleFolder(GetDataFolder(dfModules, false));
-    ScanModuleFolder(GetDataFolder(dfModules, true));
+    ScanModules();
     SetModuleElementFinder([](const std::string& moduleName, const std::string& pieceName) {
         TElement* piece = nullptr;
         return FindModuleElement(moduleName, pieceName, piece) ? piece : nullptr;

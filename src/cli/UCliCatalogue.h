@@ -24,9 +24,13 @@ class TLogEcho {
 
 // The catalogue as the files of the user's and the installation's module
 // folders define it now, with the look-up that lets placed pieces find their
-// catalogue pieces. Nothing is written: a tool that inspects files must not
-// trust or change the planner's catalogue cache or settings. Plans whose
-// pieces resolved through it must be freed before it ends.
+// catalogue pieces. It is built as the planner builds it: the catalogue cache
+// names the modules whose files are unchanged since it was written (their
+// size and date are kept beside it), so only new or changed module files are
+// opened, and a module's tree is read when a plan first needs it. The cache
+// and the settings are read, never written: a tool that inspects files leaves
+// the planner's files as they are. Plans whose pieces resolved through it
+// must be freed before it ends.
 class TCliCatalogue {
   public:
     explicit TCliCatalogue(std::ostream& err, bool verbose = false);

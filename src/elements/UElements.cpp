@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// Beyond this many attributes a linear search would make reading quadratic.
-constexpr std::size_t kAttributeIndexThreshold = 32;
-// Room for the attributes of a typical element in one allocation.
-constexpr std::size_t kTypicalAttributeCount = 4;
-
-}  // namespace
-
 TElement::TElement() = default;
 
 TElement::~TElement() {
@@ -31,9 +22,15 @@ TElement* TElement::DeepCopy() const {
 
 void TElement::CopyContentTo(TElement* copy) const {
     copy->BeginUpdate();
-    for (const TAttribute& a : attributes) {
-        copy->SetAttribute(a.name, a.value);
-    }
+    // One block for all of them: undo snapshots copy whole plans.
+    std::size_t textBytes = 0;
+    attributes.ForEach([&textBytes](std::string_view aName, std::string_view value) {
+        textBytes += aName.size() + value.size();
+    });
+    copy->ReserveAttributes(attributes.Count(), textBytes);
+    attributes.ForEach([copy](std::string_view aName, std::string_view value) {
+        copy->SetAttribute(std::string(aName), std::string(value));
+    });
     for (const TElement* e : subElements) {
         copy->AddSubElement(e->DeepCopy());
     }
@@ -92,56 +89,24 @@ int TElement::GetNofDefAttr() const { return 0; }
 
 std::string TElement::GetDefAttrName(int) const { return {}; }
 
-int TElement::GetNofAttibutes() const { return static_cast<int>(attributes.size()); }
+int TElement::GetNofAttibutes() const { return attributes.Count(); }
 
-TAttribute TElement::GetAttribute(int i) const { return attributes[static_cast<std::size_t>(i)]; }
-
-int TElement::FindAttributeSlot(const std::string& aName) const {
-    if (attributeIndex) {
-        auto it = attributeIndex->find(aName);
-        return it == attributeIndex->end() ? -1 : it->second;
-    }
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (attributes[i].name == aName) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+TAttribute TElement::GetAttribute(int i) const {
+    return TAttribute{std::string(attributes.NameAt(i)), std::string(attributes.ValueAt(i))};
 }
 
 void TElement::StoreAttribute(const std::string& aName, std::string value) {
     if (aName == "name") {
         name = value;
     }
-    const int slot = FindAttributeSlot(aName);
-    if (slot >= 0) {
-        attributes[static_cast<std::size_t>(slot)].value = std::move(value);
-        return;
-    }
-    if (attributes.empty()) {
-        attributes.reserve(kTypicalAttributeCount);
-    }
-    attributes.push_back(TAttribute{aName, std::move(value)});
-    if (attributeIndex) {
-        attributeIndex->emplace(aName, static_cast<int>(attributes.size() - 1));
-    } else if (attributes.size() > kAttributeIndexThreshold) {
-        attributeIndex = std::make_unique<std::unordered_map<std::string, int>>();
-        for (std::size_t i = 0; i < attributes.size(); ++i) {
-            attributeIndex->emplace(attributes[i].name, static_cast<int>(i));
-        }
-    }
+    attributes.Set(aName, value);
 }
 
 void TElement::SetAttribute(const std::string& aName, std::string value) { StoreAttribute(aName, std::move(value)); }
 
-const std::string* TElement::FindAttributeValue(const std::string& aName) const {
-    const int slot = FindAttributeSlot(aName);
-    return slot < 0 ? nullptr : &attributes[static_cast<std::size_t>(slot)].value;
-}
-
 std::string TElement::GetAttributeValue(const std::string& aName) const {
-    const std::string* v = FindAttributeValue(aName);
-    return v ? *v : std::string();
+    std::string_view value;
+    return attributes.Find(aName, value) ? std::string(value) : std::string();
 }
 
 std::string TElement::GetAttributeValue2(const std::string& aName) const {
@@ -153,11 +118,14 @@ std::string TElement::GetAttributeValue2(const std::string& aName) const {
     return {};
 }
 
-void TElement::ReserveAttributes(int n) {
-    if (n > 0) attributes.reserve(attributes.size() + static_cast<std::size_t>(n));
+void TElement::ReserveAttributes(int n, std::size_t textBytes) {
+    if (n > 0) attributes.Reserve(static_cast<std::size_t>(n), textBytes);
 }
 
-bool TElement::HasAttribute(const std::string& aName) const { return FindAttributeSlot(aName) >= 0; }
+bool TElement::HasAttribute(const std::string& aName) const {
+    std::string_view value;
+    return attributes.Find(aName, value);
+}
 
 bool TElement::IsUniqueName(const std::string& aName) const {
     return std::none_of(subElements.begin(), subElements.end(),

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "UAttributeStore.h"
 #include "UObject.h"
 #include "UVectors.h"
 
@@ -65,8 +66,9 @@ class TElement : public TObject {
     virtual void AttributesToStream(std::string& s, bool utf8) const;
 
     bool HasAttribute(const std::string& aName) const;
-    // Makes room for n attributes in one allocation (readers know the count).
-    void ReserveAttributes(int n);
+    // Makes room for n attributes in one allocation (readers know the count,
+    // and with textBytes the length of their names and values together).
+    void ReserveAttributes(int n, std::size_t textBytes = 0);
     bool IsUniqueName(const std::string& aName) const;
     // Appends the header line (UTF-8 mode only) and the element tree to s.
     void WriteToStream(std::string& s, bool utf8) const;
@@ -75,9 +77,11 @@ class TElement : public TObject {
     // temporary containers that only gather references.
     bool freeSubElements = true;
     bool graphical = false;
+    // Beside the other flags, so that no padding follows each of them: a plan
+    // holds hundreds of thousands of elements.
+    bool updating = true;
     // Free for editors (for example an element's index before an edit); not stored.
     int tag = 0;
-    bool updating = true;
     std::string className;
     std::string name;  // mirror of the attribute "name"
     TElement* parent = nullptr;
@@ -85,19 +89,12 @@ class TElement : public TObject {
   protected:
     // Stores the pair without any subclass parsing.
     void StoreAttribute(const std::string& aName, std::string value);
-    const std::string* FindAttributeValue(const std::string& aName) const;
     // Copies attributes and sub-elements of this element into copy, which the
     // caller created with the right class.
     void CopyContentTo(TElement* copy) const;
 
-    std::vector<TAttribute> attributes;
+    TAttributeStore attributes;
     std::vector<TElement*> subElements;
-
-  private:
-    int FindAttributeSlot(const std::string& aName) const;
-    // Elements with very many attributes (only damaged or generated files have
-    // them) get a hash index so that reading stays linear.
-    std::unique_ptr<std::unordered_map<std::string, int>> attributeIndex;
 };
 
 // Element factory: the reader and DeepCopy create every element through it.

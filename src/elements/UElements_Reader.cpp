@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,12 +117,20 @@ class TReaderLog {
     int distinct = 0;
 };
 
+// Told how far the reader has come, so that the bytes before can be given
+// back while the tree grows.
+using TConsumedUpcall = std::function<void(std::size_t)>;
+
+// Bytes between two calls of the consumed upcall.
+constexpr std::size_t kReleaseStep = 1u << 20;
+
 // State of one LoadElementFile run.
 class TElementReader {
   public:
     TElementReader(TFileScanner& aScanner, TElement*& aRoot, const TPercentUpcall& aProgress,
-                   TElementLoadReport& aReport)
-        : scanner(aScanner),
+                   TElementLoadReport& aReport, TConsumedUpcall aConsumed = {})
+        : consumed(std::move(aConsumed)),
+          scanner(aScanner),
           root(aRoot),
           rootGiven(aRoot != nullptr),
           progress(aProgress),
@@ -199,6 +209,11 @@ class TElementReader {
     }
 
     void ReportProgress() {
+        if (consumed && scanner.Position() - lastConsumed >= kReleaseStep) {
+            // The scanner never looks back before the symbol it is on.
+            lastConsumed = scanner.SymbolStart();
+            consumed(lastConsumed);
+        }
         if (!progress)
             return;
         const std::size_t position = scanner.Position();
@@ -246,7 +261,9 @@ class TElementReader {
                 break;
         }
         ReportDuplicates(e, count);
-        e->ReserveAttributes(static_cast<int>(count));
+        std::size_t textBytes = 0;
+        for (std::size_t i = 0; i < count; ++i) textBytes += scratch[i].name.size() + scratch[i].value.size();
+        e->ReserveAttributes(static_cast<int>(count), textBytes);
         for (std::size_t i = 0; i < count; ++i) {
             treeBytes +=
                 sizeof(TAttribute) + LongTextBytes(scratch[i].name) + LongTextBytes(scratch[i].value);
@@ -362,6 +379,8 @@ class TElementReader {
         e->EndUpdate();
     }
 
+    TConsumedUpcall consumed;
+    std::size_t lastConsumed = 0;
     TFileScanner& scanner;
     TElement*& root;
     bool rootGiven;
@@ -593,18 +612,62 @@ void TFileScanner::Next() {
     SetStrFromCollected();
 }
 
-bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress,
-                      TElementLoadReport* report) {
+namespace {
+
+bool LoadFromBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress,
+                   TElementLoadReport* report, TConsumedUpcall consumed) {
     TElementLoadReport local;
     TFileScanner scanner(data);
-    TElementReader reader(scanner, root, progress, report != nullptr ? *report : local);
+    TElementReader reader(scanner, root, progress, report != nullptr ? *report : local, std::move(consumed));
     return reader.Run();
 }
 
-namespace {
+// The bytes of a file in pages of their own, so that the part already read
+// can go back to the system while the tree grows: a large plan then never
+// holds its whole text and its whole tree at once.
+class TFileBytes {
+  public:
+    TFileBytes() = default;
+    ~TFileBytes() {
+        if (base != nullptr)
+            ::munmap(base, capacity);
+    }
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+
+    bool Allocate(std::size_t size) {
+        if (size == 0)
+            return true;
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        base = static_cast<char*>(p);
+        capacity = size;
+        return true;
+    }
+    char* Data() { return base; }
+    std::string_view View() const { return {base, length}; }
+    void SetLength(std::size_t n) { length = n; }
+
+    // Gives back the whole pages before position; they are never read again.
+    void ReleaseBefore(std::size_t position) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t end = position / page * page;
+        if (end > released) {
+            ::madvise(base + released, end - released, MADV_DONTNEED);
+            released = end;
+        }
+    }
+
+  private:
+    char* base = nullptr;
+    std::size_t capacity = 0;
+    std::size_t length = 0;
+    std::size_t released = 0;
+};
 
 // The whole content of a regular file; false with the system's reason.
-bool ReadWholeFile(const std::string& fileName, std::string& data, std::string& reason, bool& missing) {
+bool ReadWholeFile(const std::string& fileName, TFileBytes& data, std::string& reason, bool& missing) {
     // Without O_NONBLOCK opening a named pipe would wait for a writer for ever.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -622,12 +685,15 @@ bool ReadWholeFile(const std::string& fileName, std::string& data, std::string& 
     } else if (info.st_size > kMaxElementFileSize) {
         reason = "file too large";
         ok = false;
+    } else if (!data.Allocate(static_cast<std::size_t>(info.st_size))) {
+        reason = std::strerror(errno);
+        ok = false;
     }
     if (ok) {
-        data.assign(static_cast<std::size_t>(info.st_size), '\0');
+        const auto size = static_cast<std::size_t>(info.st_size);
         std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        while (done < size) {
+            const ssize_t n = ::read(fd, data.Data() + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -639,7 +705,7 @@ bool ReadWholeFile(const std::string& fileName, std::string& data, std::string& 
                 break;  // the file shrank meanwhile
             done += static_cast<std::size_t>(n);
         }
-        data.resize(done);
+        data.SetLength(done);
     }
     ::close(fd);
     return ok;
@@ -647,9 +713,14 @@ bool ReadWholeFile(const std::string& fileName, std::string& data, std::string& 
 
 }  // namespace
 
+bool LoadElementBytes(std::string_view data, TElement*& root, const TPercentUpcall& progress,
+                      TElementLoadReport* report) {
+    return LoadFromBytes(data, root, progress, report, {});
+}
+
 bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercentUpcall& progress,
                      TElementLoadReport* report) {
-    std::string data;
+    TFileBytes data;
     std::string reason;
     bool missing = false;
     if (!ReadWholeFile(fileName, data, reason, missing)) {
@@ -662,5 +733,6 @@ bool LoadElementFile(const std::string& fileName, TElement*& root, const TPercen
         }
         return false;
     }
-    return LoadElementBytes(data, root, progress, report);
+    return LoadFromBytes(data.View(), root, progress, report,
+                         [&data](std::size_t position) { data.ReleaseBefore(position); });
 }

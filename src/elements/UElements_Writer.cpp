@@ -84,17 +84,17 @@ bool TreeFitsAnsi(const TElement* e) {
 }  // namespace
 
 void TElement::AttributesToStream(std::string& s, bool utf8) const {
-    for (const TAttribute& a : attributes) {
+    attributes.ForEach([&](std::string_view aName, std::string_view value) {
         // A nameless attribute could not be read back (the reader drops it).
-        if (a.value.empty() || a.name.empty()) {
-            continue;
+        if (value.empty() || aName.empty()) {
+            return;
         }
         s += ' ';
-        AppendEscapedText(s, a.name, utf8, TTextKind::name);
+        AppendEscapedText(s, aName, utf8, TTextKind::name);
         s += "=\"";
-        AppendEscapedText(s, a.value, utf8, TTextKind::value);
+        AppendEscapedText(s, value, utf8, TTextKind::value);
         s += '"';
-    }
+    });
 }
 
 void TElement::ToStream(std::string& s, bool utf8, int indent) const {

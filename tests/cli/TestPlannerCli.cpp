@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "CliTestSupport.h"
+#include "UModules.h"
 #include "UPlannerCli.h"
 #include "USettings.h"
 
@@ -193,6 +194,44 @@ TEST_F(PlannerCliCatalogues, PiecesListsNameKindConnectorsInfoAndRemark) {
               "G1\tRail\ta,b\tL:64\t\n"
               "Deko\tIgnore\t\t\t\n");
     EXPECT_EQ(r.err, "");
+}
+
+// After the planner has left its catalogue cache behind, the tool takes a
+// module whose file kept its size and date from the cache without opening the
+// file, and reads a changed file again.
+TEST_F(PlannerCliCatalogues, CataloguesComeFromThePlannersCacheWhileTheirFilesAreUnchanged) {
+    struct TCase {
+        const char* what;
+        bool plannerRanBefore;
+        std::string manufacturerNow;
+        std::string listed;
+    };
+    const std::vector<TCase> cases = {
+        {"same size and date: the cache is trusted", true, "Xarvik", "Tarvik"},
+        {"changed size: the file is read again", true, "Xarvik-Werke", "Xarvik-Werke"},
+        {"no cache: the file is read", false, "Xarvik", "Xarvik"},
+    };
+    const fs::path file = UserModules() / "u.arf";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ModuleCacheFileName());
+        fs::remove(ModuleStampFileName());
+        WriteFile(file, CatalogueText("Gleis U", "Tarvik", "1:87 HO", Piece("A")));
+        if (c.plannerRanBefore) {
+            // What the planner does at its start and at its end.
+            fs::create_directories(UserFolder() / "Settings");
+            ScanModules();
+            WriteModuleCache();
+            ClearModuleLibrary();
+        }
+        const auto written = fs::last_write_time(file);
+        WriteFile(file, CatalogueText("Gleis U", c.manufacturerNow, "1:87 HO", Piece("A")));
+        fs::last_write_time(file, written);
+
+        const TCliRun r = RunCli({"catalogues"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, "Gleis U\t" + c.listed + "\t1:87 HO\t1\t" + file.string() + "\n");
+    }
 }
 
 TEST_F(PlannerCliCatalogues, UnknownCatalogueAndMissingArgumentExitWithTwoAndOneLine) {

@@ -12,9 +12,13 @@
 
 namespace {
 
-TElement* Point(const TVector3d& p) { return CreateElementWith("P", {{"pos", Vector3dToStr(p)}}); }
+TElement* Point(const TVector3d& p) {
+    return CreateElementWith("P", {{"pos", Vector3dToStr(p)}});
+}
 
-std::string TrueOrEmpty(bool b) { return b ? "true" : ""; }
+std::string TrueOrEmpty(bool b) {
+    return b ? "true" : "";
+}
 
 TVector3d LocalPoint(const TElement* e, const TVector3d& p) {
     const auto* placed = dynamic_cast<const TBasicElement*>(e);
@@ -26,14 +30,17 @@ std::vector<TPoint*> CornersOf(const TElement* polygon) {
     return p != nullptr ? p->Corners() : std::vector<TPoint*>{};
 }
 
-TVector2d Ground(const TVector3d& p) { return {p.x, p.z}; }
+TVector2d Ground(const TVector3d& p) {
+    return {p.x, p.z};
+}
 
 }  // namespace
 
 std::unique_ptr<TElement> InsertionContainer(TElement* element) {
     auto container = std::make_unique<TElement>();
     container->className = "Base";
-    if (element != nullptr) container->AddSubElement(element);
+    if (element != nullptr)
+        container->AddSubElement(element);
     return container;
 }
 
@@ -60,49 +67,63 @@ TElement* NewRegularPolygon(double radius, double arcDegrees, int corners) {
 }
 
 TElement* NewStandardTable(double x, double z) {
-    if (!kTableSizeRange.Contains(x) || !kTableSizeRange.Contains(z)) return nullptr;
+    if (!kTableSizeRange.Contains(x) || !kTableSizeRange.Contains(z))
+        return nullptr;
     TElement* table = CreateElementWith(
-        "Polygon", {{"closed", "true"}, {"filled", "true"}, {"meter", "true"}, {"fillcolor", kPolygonFillColor}});
-    for (const TVector3d& p : {TVector3d{0, 0, 0}, TVector3d{x, 0, 0}, TVector3d{x, 0, z}, TVector3d{0, 0, z}}) {
+        "Polygon",
+        {{"closed", "true"}, {"filled", "true"}, {"meter", "true"}, {"fillcolor", kPolygonFillColor}});
+    for (const TVector3d& p :
+         {TVector3d{0, 0, 0}, TVector3d{x, 0, 0}, TVector3d{x, 0, z}, TVector3d{0, 0, z}}) {
         table->AddSubElement(Point(p));
     }
     return table;
 }
 
-TElement* NewReferencePointElement() { return CreateElementWith("ReferencePoint", {{"color", kReferencePointColor}}); }
+TElement* NewReferencePointElement() {
+    return CreateElementWith("ReferencePoint", {{"color", kReferencePointColor}});
+}
 
 TElement* NewTextElement(const std::string& text, const TVector3d& pos) {
     TLocalRegistry& r = *LocalRegistry;
     std::vector<TAttribute> attributes{{"text", text}, {"pos", Vector3dToStr(pos)}};
     const std::string font = r.GetStringValueDef("UserFont.fontName", "");
-    if (!font.empty()) attributes.push_back({"fontName", font});
-    attributes.push_back({"color", ColorToHexText(static_cast<std::uint32_t>(r.GetIntValueDef("UserFont.color", 0)))});
+    if (!font.empty())
+        attributes.push_back({"fontName", font});
+    attributes.push_back(
+        {"color", ColorToHexText(static_cast<std::uint32_t>(r.GetIntValueDef("UserFont.color", 0)))});
     attributes.push_back({"size", std::to_string(r.GetIntValueDef("UserFont.size", 30))});
     for (const char* style : {"bold", "italic", "underline", "strikeout"}) {
-        if (r.GetBooleanValueDef(std::string("UserFont.") + style, false)) attributes.push_back({style, "true"});
+        if (r.GetBooleanValueDef(std::string("UserFont.") + style, false))
+            attributes.push_back({style, "true"});
     }
     return CreateElementWith("Text", attributes);
 }
 
 TElement* NewStraightSegment(double length, bool trackSegment) {
-    if (!kStraightLengthRange.Contains(length)) return nullptr;
+    if (!kStraightLengthRange.Contains(length))
+        return nullptr;
     std::vector<TAttribute> attributes{{"len", FloatToStrG(length)}};
-    if (trackSegment) attributes.push_back({"track", "true"});
+    if (trackSegment)
+        attributes.push_back({"track", "true"});
     return CreateElementWith("LSeg", attributes);
 }
 
 TElement* NewArcSegment(double radius, double arcDegrees, bool trackSegment) {
-    if (!kArcRadiusRange.Contains(radius) || !kArcAngleRange.Contains(arcDegrees)) return nullptr;
+    if (!kArcRadiusRange.Contains(radius) || !kArcAngleRange.Contains(arcDegrees))
+        return nullptr;
     std::vector<TAttribute> attributes{{"rad", FloatToStrG(radius)}, {"arc", FloatToStrG(arcDegrees)}};
-    if (trackSegment) attributes.push_back({"track", "true"});
+    if (trackSegment)
+        attributes.push_back({"track", "true"});
     return CreateElementWith("CSeg", attributes);
 }
 
 TElement* NewBezierSegment(bool trackSegment) {
     std::vector<TAttribute> attributes;
-    if (trackSegment) attributes.push_back({"track", "true"});
+    if (trackSegment)
+        attributes.push_back({"track", "true"});
     TElement* segment = CreateElementWith("BezSeg", attributes);
-    for (const TVector3d& p : {TVector3d{0, 0, 0}, TVector3d{100, 0, 0}, TVector3d{200, 0, 100}, TVector3d{300, 0, 100}}) {
+    for (const TVector3d& p :
+         {TVector3d{0, 0, 0}, TVector3d{100, 0, 0}, TVector3d{200, 0, 100}, TVector3d{300, 0, 100}}) {
         segment->AddSubElement(Point(p));
     }
     return segment;
@@ -170,7 +191,8 @@ TElement* NewPoleElement(const TPoleDefaults& d) {
 TPoleDefaults PoleValuesOf(const TElement* e) {
     TPoleDefaults d;
     const auto* pole = dynamic_cast<const TPole*>(e);
-    if (pole == nullptr) return d;
+    if (pole == nullptr)
+        return d;
     d.height = pole->height;
     d.boom = pole->boom;
     d.socketWidth = pole->socketwidth;
@@ -188,15 +210,18 @@ TPoleDefaults PoleValuesOf(const TElement* e) {
 TMastPlace FindMastPlace(const TElement* plan, const TVector3d& mouse, double distance) {
     TMastPlace place;
     place.pos = mouse;
-    if (plan == nullptr) return place;
+    if (plan == nullptr)
+        return place;
     double best = 1e31;
     TVector3d trackPos, trackDir, trackUp;
     for (int i = 0; i < plan->GetNofSubElements(); ++i) {
         const auto* reference = dynamic_cast<const TRefExt*>(plan->GetSubElement(i));
-        if (reference == nullptr) continue;
+        if (reference == nullptr)
+            continue;
         TVector3d p, d, u;
         std::string a, b;
-        if (!FindNearestPathPoint(reference, mouse, p, d, u, a, b)) continue;
+        if (!FindNearestPathPoint(reference, mouse, p, d, u, a, b))
+            continue;
         const double dist = Vec2DistSq(Ground(p), Ground(mouse));
         if (dist < best) {
             best = dist;
@@ -205,7 +230,8 @@ TMastPlace FindMastPlace(const TElement* plan, const TVector3d& mouse, double di
             trackUp = u;
         }
     }
-    if (best >= 1e31) return place;
+    if (best >= 1e31)
+        return place;
     const TVector3d up = Vec3LengthSq(trackUp) > 0 ? Vec3Normalize(trackUp) : TVector3d{0, 1, 0};
     const TVector3d side = Vec3Normalize(Vec3Cross(up, trackDir));
     const TVector3d left = Vec3Add(trackPos, Vec3Scale(side, distance));
@@ -229,7 +255,8 @@ int NearestPolygonEdge(const TElement* polygon, const TVector3d& click) {
     for (std::size_t i = 0; i < n && n >= 2; ++i) {
         const TVector2d a = Ground(corners[i]->p);
         const TVector2d b = Ground(corners[(i + 1) % n]->p);
-        if (a.x == b.x && a.y == b.y) continue;
+        if (a.x == b.x && a.y == b.y)
+            continue;
         const double d = Vec2DistSq(NearestPointOnSegment2d(a, b, c), c);
         if (d < best) {
             best = d;
@@ -241,7 +268,8 @@ int NearestPolygonEdge(const TElement* polygon, const TVector3d& click) {
 
 bool AddPolygonPoint(TElement* polygon, const TVector3d& click) {
     const int edge = NearestPolygonEdge(polygon, click);
-    if (edge < 0) return false;
+    if (edge < 0)
+        return false;
     const std::vector<TPoint*> corners = CornersOf(polygon);
     TVector3d local = LocalPoint(polygon, click);
     // The new corner lies in the polygon's plane like its neighbours.
@@ -266,11 +294,14 @@ int NearestPolygonCorner(const TElement* polygon, const TVector3d& click) {
     return nearest;
 }
 
-bool DeletingPointDeletesPolygon(const TElement* polygon) { return CornersOf(polygon).size() <= 2; }
+bool DeletingPointDeletesPolygon(const TElement* polygon) {
+    return CornersOf(polygon).size() <= 2;
+}
 
 bool DeletePolygonPoint(TElement* polygon, const TVector3d& click) {
     const int k = NearestPolygonCorner(polygon, click);
-    if (k < 0) return false;
+    if (k < 0)
+        return false;
     TPoint* corner = CornersOf(polygon)[static_cast<std::size_t>(k)];
     polygon->RemoveSubElement(corner);
     delete corner;

@@ -70,8 +70,9 @@ void TPlanEditor::PlaceNewElement(TElement* element) {
 
 void TPlanEditor::NewPolygon() {
     PlaceNewElement(NewPolygonElement());
-    ShowToolHint(TranslateDef("[HintNewPoly]",
-                              "Platzieren Sie das neue Polygon mit der Maus und bestätigen Sie mit linker Maustaste"));
+    ShowToolHint(
+        TranslateDef("[HintNewPoly]",
+                     "Platzieren Sie das neue Polygon mit der Maus und bestätigen Sie mit linker Maustaste"));
 }
 
 bool TPlanEditor::NewRegularPolygon(double cornerRadius, double arcDegrees, int corners) {
@@ -80,8 +81,9 @@ bool TPlanEditor::NewRegularPolygon(double cornerRadius, double arcDegrees, int 
         return false;
     }
     PlaceNewElement(polygon);
-    ShowToolHint(TranslateDef("[HintNewNEck]",
-                              "Platzieren Sie das neue N - Eck mit der Maus und bestätigen Sie mit linker Maustaste"));
+    ShowToolHint(
+        TranslateDef("[HintNewNEck]",
+                     "Platzieren Sie das neue N - Eck mit der Maus und bestätigen Sie mit linker Maustaste"));
     return true;
 }
 
@@ -308,16 +310,19 @@ void TPlanEditor::ApplyPoleValuesToSelection(const TPoleDefaults& values) {
 
 void TPlanEditor::BeginNewText(const std::string& text) {
     EndElementEdit(false);
-    BeginPointCollection("", "", [this, text](const TVector3d& click) {
-        EndPointCollection();
-        std::unique_ptr<TElement> container = InsertionContainer(NewTextElement(text, click));
-        editor->BeginGroup();
-        editor->InsertElements(IdentityMatrix, container.get(), false);
-        editor->EndGroup();
-        ToLines();
-        Redraw();
-        Changed();
-    }, nullptr);
+    BeginPointCollection(
+        "", "",
+        [this, text](const TVector3d& click) {
+            EndPointCollection();
+            std::unique_ptr<TElement> container = InsertionContainer(NewTextElement(text, click));
+            editor->BeginGroup();
+            editor->InsertElements(IdentityMatrix, container.get(), false);
+            editor->EndGroup();
+            ToLines();
+            Redraw();
+            Changed();
+        },
+        nullptr);
 }
 
 TElement* TPlanEditor::SelectedText() const {

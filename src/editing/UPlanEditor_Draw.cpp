@@ -244,7 +244,7 @@ void TPlanEditor::ChangeDrawingOrder(int command) {
 
 void TPlanEditor::BeginNewPole(const TPoleDefaults& values) {
     EndElementEdit(false);
-    auto pole = std::unique_ptr<TElement>(NewPoleElement(values));
+    collectPreview.reset(NewPoleElement(values));
     auto place = [this](const TVector3d& mouse) {
         const TMastPlace at = FindMastPlace(editor->base, mouse, poleTrackDist);
         TElement* p = collectPreview.get();
@@ -272,8 +272,6 @@ void TPlanEditor::BeginNewPole(const TPoleDefaults& values) {
             UpdatePreview();
             Redraw();
         });
-    collectPreview = std::move(pole);
-    place(MousePos);
     UpdatePreview();
     Redraw();
 }

@@ -20,9 +20,9 @@ TDrawToolForm::TDrawToolForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
 
     auto* pageRow = new QHBoxLayout;
     PolygonPageBtn =
-        Button(this, "PolygonPageBtn", QStringLiteral("Polygon"), QStringLiteral("Polygon-Werkzeuge"), -1);
-    PolePageBtn = Button(this, "PolePageBtn", QStringLiteral("Mast"), QStringLiteral("Mast-Werkzeuge"), -1);
-    TextPageBtn = Button(this, "TextPageBtn", QStringLiteral("Text"), QStringLiteral("Text-Werkzeuge"), -1);
+        Button(this, "PolygonPageBtn", QStringLiteral("Polygone"), QStringLiteral("Polygon-Werkzeuge"), -1);
+    PolePageBtn = Button(this, "PolePageBtn", QStringLiteral("Masten"), QStringLiteral("Mast-Werkzeuge"), -1);
+    TextPageBtn = Button(this, "TextPageBtn", QStringLiteral("Texte"), QStringLiteral("Text-Werkzeuge"), -1);
     auto* pageGroup = new QButtonGroup(this);
     int page = 0;
     for (QToolButton* b : {PolygonPageBtn, PolePageBtn, TextPageBtn}) {
@@ -85,7 +85,7 @@ TDrawToolForm::TDrawToolForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
         Button(texts, "NewTextBtn", QStringLiteral("Neuer Text"), QStringLiteral("Neuer Text"), dcNewText);
     EditTextBtn = Button(texts, "EditTextBtn", QStringLiteral("Text ändern"),
                          QStringLiteral("Text bearbeiten"), dcEditText);
-    TextFormatBtn = Button(texts, "TextFormatBtn", QStringLiteral("Schrift"), QStringLiteral("Text Format"),
+    TextFormatBtn = Button(texts, "TextFormatBtn", QStringLiteral("Schrift"), QStringLiteral("Schriftart und Farbe"),
                            dcTextFormat);
     RailNameBtn = Button(texts, "RailNameBtn", QStringLiteral("Schienen Name"),
                          QStringLiteral("Namen einer Schiene verschieben"), dcMoveRailName);

@@ -12,15 +12,21 @@
 #include <functional>
 #include <memory>
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include "PlanFormTestSupport.h"
 #include "UBasicElements.h"
 #include "UDrawToolForm.h"
 #include "UElements.h"
+#include "UMastEditor.h"
 #include "UModelEditor.h"
 #include "UPlanEditForm.h"
 #include "UPlanEditor.h"
 #include "UPolygon.h"
 #include "UQtMessageBoxes.h"
+#include "USettings.h"
+#include "floatspin.h"
 
 namespace {
 
@@ -97,6 +103,7 @@ class TestDrawTools : public QObject {
         std::unique_ptr<TPlanEditForm> form = OpenOval(tools);
         QVERIFY(form != nullptr);
         const std::string before = ElementFileBytes(form->Editor().base, false);
+        const std::size_t boards = ElementsOf(form->Editor(), "Polygon").size();
         QWidget* view = View(*form);
         const QPoint at = ScreenPoint(*form, {-300, 0, 600});
         QTest::mouseMove(view, at);
@@ -106,8 +113,8 @@ class TestDrawTools : public QObject {
         QTest::mouseMove(view, at);
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
         const std::vector<TElement*> polygons = ElementsOf(form->Editor(), "Polygon");
-        QCOMPARE(static_cast<int>(polygons.size()), 1);
-        auto* polygon = dynamic_cast<TPolygon*>(polygons.front());
+        QCOMPARE(polygons.size(), boards + 1);
+        auto* polygon = dynamic_cast<TPolygon*>(polygons.back());
         QVERIFY(polygon != nullptr);
         QCOMPARE(static_cast<int>(polygon->Corners().size()), 3);
         const TVector3d corner = polygon->GetEditPointPos(0);
@@ -116,7 +123,8 @@ class TestDrawTools : public QObject {
                  "the polygon was not laid where the pointer was");
         QVERIFY(tools.Hint().isEmpty());
         form->Undo();
-        QCOMPARE(ElementFileBytes(form->Editor().base, false), before);
+        const std::string after = ElementFileBytes(form->Editor().base, false);
+        QCOMPARE(after, before);
     }
 
     // Deleting corners through the toolbar: three corners become two, and
@@ -126,11 +134,13 @@ class TestDrawTools : public QObject {
         std::unique_ptr<TPlanEditForm> form = OpenOval(tools);
         QVERIFY(form != nullptr);
         TModelEditor& editor = form->Editor();
+        // The plan's baseboard is a polygon too.
+        const std::size_t boards = ElementsOf(editor, "Polygon").size();
         std::unique_ptr<TElement> container(CreateElementWith("Base", {}));
         container->AddSubElement(NewRegularPolygon(200, 360, 3));
         editor.InsertElements(TranslationMatrix(-300, 0, 600), container.get(), false);
         form->ToLines();
-        TElement* polygon = ElementsOf(editor, "Polygon").front();
+        TElement* polygon = ElementsOf(editor, "Polygon").back();
         editor.ClearSelection();
         editor.Select(polygon);
         form->Logic().BeginElementEdit(polygon, false);
@@ -142,8 +152,8 @@ class TestDrawTools : public QObject {
         QTest::mouseClick(view, Qt::LeftButton, {}, firstCorner + QPoint(3, 3));
         QCOMPARE(polygon->GetNofEditPoints(), 2);
         form->Logic().EndElementEdit(false);
-        QCOMPARE(ElementsOf(editor, "Polygon").size(), std::size_t{1});
-        polygon = ElementsOf(editor, "Polygon").front();
+        QCOMPARE(ElementsOf(editor, "Polygon").size(), boards + 1);
+        polygon = ElementsOf(editor, "Polygon").back();
         QCOMPARE(polygon->GetNofEditPoints(), 2);
 
         editor.ClearSelection();
@@ -151,10 +161,10 @@ class TestDrawTools : public QObject {
         form->Logic().BeginElementEdit(polygon, false);
         QTest::mouseClick(tools.DeletePointBtn, Qt::LeftButton);
         QTest::mouseClick(view, Qt::LeftButton, {}, ScreenPoint(*form, polygon->GetEditPointPos(1)));
-        QVERIFY(ElementsOf(editor, "Polygon").empty());
+        QCOMPARE(ElementsOf(editor, "Polygon").size(), boards);
         form->Undo();
-        QCOMPARE(ElementsOf(editor, "Polygon").size(), std::size_t{1});
-        QCOMPARE(ElementsOf(editor, "Polygon").front()->GetNofEditPoints(), 2);
+        QCOMPARE(ElementsOf(editor, "Polygon").size(), boards + 1);
+        QCOMPARE(ElementsOf(editor, "Polygon").back()->GetNofEditPoints(), 2);
     }
 
     // "Neuer Text" asks for the text and lays it where the user clicks; the
@@ -183,9 +193,16 @@ class TestDrawTools : public QObject {
         QVERIFY(std::hypot(pos.x - expected.x, pos.z - expected.z) < 1e-6);
         QCOMPARE(written->GetAttributeValue("size"), std::string("30"));
         view->repaint();
-        const QImage with = view->grab().toImage();
-        QVERIFY2(CountNonBackgroundPixels(with) > CountNonBackgroundPixels(without) + 20,
-                 "the text is not drawn");
+        // The baseboard fills the background, so the text shows as changed pixels.
+        const QImage with = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage before = without.convertToFormat(QImage::Format_RGB32);
+        int changed = 0;
+        for (int y = 0; y < with.height() && y < before.height(); ++y) {
+            for (int x = 0; x < with.width() && x < before.width(); ++x) {
+                changed += with.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY2(changed > 20, "the text is not drawn");
     }
 
     // "Mast setzen": a click beside a straight puts the mast on that side at
@@ -249,6 +266,38 @@ class TestDrawTools : public QObject {
         form->Undo();
         QCOMPARE(editor.base->GetSubElement(editor.base->GetNofSubElements() - 1)->className,
                  std::string("Polygon"));
+    }
+
+    // The mast editor: pictures and the library only in the advanced
+    // views; measures below a field's range are refused; a preset saved
+    // under an existing name replaces it, and the library reaches its file
+    // when the editor closes, also by cancel.
+    void MastEditorFieldsAndLibrary() {
+        const std::string presets = dir.filePath(QStringLiteral("Maste.dat")).toStdString();
+        LocalRegistry->SetIntValue("Views.Default", 0);
+        {
+            TPoleEditDlg simple(nullptr, presets);
+            QVERIFY(!simple.BitmapPanel->isVisibleTo(&simple));
+            QVERIFY(!simple.SavePresetBtn->isVisibleTo(&simple));
+        }
+        LocalRegistry->SetIntValue("Views.Default", 2);
+        TPoleEditDlg editor(nullptr, presets);
+        QVERIFY(editor.BitmapPanel->isVisibleTo(&editor));
+        editor.HeightSpin->SetValue(5);
+        QCOMPARE(editor.Values().height, 10.0);
+        editor.HeightSpin->SetValue(150);
+        editor.PresetCombo->setEditText(QStringLiteral("Streckenmast"));
+        QTest::mouseClick(editor.SavePresetBtn, Qt::LeftButton);
+        editor.HeightSpin->SetValue(170);
+        QTest::mouseClick(editor.SavePresetBtn, Qt::LeftButton);
+        QCOMPARE(editor.PresetCombo->count(), 1);
+        editor.reject();
+        TPoleEditDlg reopened(nullptr, presets);
+        QCOMPARE(reopened.PresetCombo->count(), 1);
+        reopened.PresetCombo->setCurrentIndex(0);
+        reopened.PresetCombo->setEditText(QStringLiteral("Streckenmast"));
+        QCOMPARE(reopened.Values().height, 170.0);
+        LocalRegistry->SetIntValue("Views.Default", 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "UDrawToolForm.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -203,6 +204,7 @@ void THauptfenster::Retranslate() {
     TranslateWidget(this);
     TranslateWidget(pieceList);
     TranslateWidget(positionInfo);
+    TranslateWidget(drawTools);
     for (TPlanEditForm* form : PlanWindows()) {
         form->Retranslate();
     }
@@ -282,6 +284,7 @@ void THauptfenster::closeEvent(QCloseEvent* event) {
     // No floating window may keep the program alive once the main window goes.
     pieceList->hide();
     positionInfo->hide();
+    drawTools->hide();
     if (TTransAssi* assistant = TTransAssi::Instance()) {
         assistant->hide();
     }

@@ -21,6 +21,7 @@ class TElementlistDLG;
 class TPaintBox;
 class TPlanEditForm;
 class TPositionInfoDlg;
+class TDrawToolForm;
 class TRecentFiles;
 class TTimerSpeedButton;
 class TAutosaveKeeper;
@@ -182,6 +183,9 @@ class THauptfenster : public QMainWindow {
     QPointer<TLayoutCheckDlg> layoutCheck;
     TElementlistDLG* pieceList = nullptr;
     TPositionInfoDlg* positionInfo = nullptr;
+    // The drawing toolbar and the Einfügen items that make drawn elements (Main_Draw.cpp).
+    TDrawToolForm* drawTools = nullptr;
+    void ConnectDrawCommands();
 
     QMenu* menuFile = nullptr;
     QMenu* menuReopen = nullptr;

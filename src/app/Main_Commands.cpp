@@ -132,6 +132,7 @@ void THauptfenster::PrintPlan(bool selectionOnly) {
 }
 
 void THauptfenster::ConnectCommands() {
+    ConnectDrawCommands();
     connect(actNewPlan, &QAction::triggered, this, &THauptfenster::NewPlan);
     connect(actOpenSample, &QAction::triggered, this, &THauptfenster::OpenSample);
     connect(actOpenPlan, &QAction::triggered, this, &THauptfenster::OpenPlan);
@@ -316,6 +317,7 @@ TPlanEditForm* THauptfenster::CreatePlanWindow() {
     // The print button is not lent: nothing in the plan window switches it.
     shared.pieceList = pieceList;
     shared.positionInfo = positionInfo;
+    shared.drawTools = drawTools;
     shared.pressKindButton = [this](int kind) {
         if (QAbstractButton* button = kindButtons->button(kind)) {
             button->setChecked(true);
@@ -459,6 +461,9 @@ void THauptfenster::NewPlan() {
     if (dialog.SelectModules()) {
         form->ModuleSelection();
     }
+    if (dialog.SetRoomSize()) {
+        form->NewRoomTable();
+    }
     // The dialogs handed the focus back to where it was before them.
     GiveKeysToPlan(form);
 }
@@ -555,6 +560,7 @@ void THauptfenster::UpdateCommandState(bool child) {
         // Without a plan the floating windows have nothing to show.
         btnPieceList->setChecked(false);
         btnPositionInfo->setChecked(false);
+        btnDrawTools->setChecked(false);
     }
 }
 

@@ -30,6 +30,17 @@ namespace {
 // stay disabled whatever the command state says.
 const char* const kNotBuiltProperty = "loxelNotBuilt";
 
+// The Einfügen items this version carries out.
+bool IsBuiltInsertItem(std::string_view objectName) {
+    for (std::string_view built : {"InsertObjRepItem", "NewArcItem", "NewLineItem", "NewBezierItem",
+                                   "NewRoomTableItem", "ReferencePointItem"}) {
+        if (objectName == built) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct TKindButton {
     const char* objectName;
     const char* caption;
@@ -228,7 +239,7 @@ void THauptfenster::BuildEditMenus() {
         }
         QAction* action = NewAction(item.objectName, QString::fromUtf8(item.caption));
         menuInsert->addAction(action);
-        if (std::string_view(item.objectName) != "InsertObjRepItem") {
+        if (!IsBuiltInsertItem(item.objectName)) {
             MarkNotBuilt(action);
         }
         insertActions.push_back(action);
@@ -395,7 +406,7 @@ void THauptfenster::BuildTopToolbar() {
     btnHidden->setChecked(true);
 
     for (QObject* command :
-         std::initializer_list<QObject*>{btnDrawTools, btnLayer}) {
+         std::initializer_list<QObject*>{btnLayer}) {
         MarkNotBuilt(command);
     }
 }

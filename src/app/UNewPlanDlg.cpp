@@ -20,8 +20,6 @@ TNewPlanDlg::TNewPlanDlg(int view, QWidget* parent) : QDialog(parent) {
     selectModulesBox->setChecked(true);
     roomSizeBox = new QCheckBox(QStringLiteral("Platzgrösse festlegen"), this);
     roomSizeBox->setObjectName(QStringLiteral("RoomSizeBox"));
-    // The room table assistant is not part of this version yet.
-    roomSizeBox->setEnabled(false);
     dontShowAgainBox = new QCheckBox(QStringLiteral("Diesen Dialog nicht wieder anzeigen"), this);
     dontShowAgainBox->setObjectName(QStringLiteral("DontShowAgainBox"));
     dontShowAgainBox->setChecked(false);

@@ -11,6 +11,7 @@
 #include "UClubLayout.h"
 #include "UElements.h"
 #include "UModelEditor.h"
+#include "USampleBaseboards.h"
 #include "UTrackLayer.h"
 #include "UTrackPieces.h"
 
@@ -106,20 +107,6 @@ void AddScenery(TModelEditor& editor, const std::string& title, const TSceneryPl
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 
-// The baseboards, inserted before the track, so that the plan view draws the
-// track over them.
-void AddBaseboards(TModelEditor& editor, const std::vector<TBaseboard>& boards) {
-    if (boards.empty())
-        return;
-    std::unique_ptr<TElement> container = Container();
-    for (const TBaseboard& b : boards) {
-        const TVector3d size = Vec3Sub(b.high, b.low);
-        const TVector3d middle = Vec3Scale(Vec3Add(b.low, b.high), 0.5);
-        container->AddSubElement(Building({{middle.x, b.low.y, middle.z}, size, b.colour}).release());
-    }
-    editor.InsertElements(IdentityMatrix, container.get(), false);
-}
-
 // The layers every new plan starts with, and the plan's scale.
 void AddLayers(TModelEditor& editor) {
     static const char* const kLayers[][3] = {
@@ -158,7 +145,12 @@ void LayStation(TTrackLayer& layer) {
 struct TPlanDesign {
     TSceneryPlaces scenery;
     void (*layTrack)(TTrackLayer& layer);
+    bool masts = false;  // catenary masts along the main line
 };
+
+// HO masts: one every 40 cm, 30 mm from the track centre (2.6 m at full size).
+constexpr double kMastSpacing = 400;
+constexpr double kMastDistance = 30;
 
 // Inside the first loop of the small plans, clear of the track.
 TSceneryPlaces SmallPlanScenery() {
@@ -172,7 +164,7 @@ TPlanDesign DesignOf(const std::string& fileName) {
     if (fileName == "Einsteiger-Oval.arf")
         return {SmallPlanScenery(), LayStarter};
     if (fileName == "Bahnhof-mit-Gueterbahnhof.arf")
-        return {SmallPlanScenery(), LayStation};
+        return {SmallPlanScenery(), LayStation, true};
     return {ClubScenery(), LayClubLayout};
 }
 
@@ -191,10 +183,13 @@ bool WritePlan(const TSamplePlan& plan, const std::filesystem::path& folder, std
     editor.SetAngTol(std::numbers::pi / 180);
     AddLayers(editor);
     const TPlanDesign design = DesignOf(plan.fileName);
-    AddBaseboards(editor, design.scenery.boards);
     TTrackLayer layer(editor, kPikoModule);
     layer.SetLook(kSampleViewMode, kBallastColour, kSleeperColour);
     design.layTrack(layer);
+    AddTableBoards(editor, design.scenery.boards);
+    if (design.masts) {
+        AddCatenaryMasts(editor, kMastSpacing, kMastDistance);
+    }
     AddScenery(editor, plan.title, design.scenery);
     editor.ClearSelection();
     const std::filesystem::path file = folder / plan.fileName;

@@ -448,6 +448,19 @@ void TPlanEditor::Redraw() {
 }
 
 void TPlanEditor::UpdatePreview() {
+    if (collectPreview) {
+        // A mast being placed hangs where the point collection puts it.
+        if (previewObject == nullptr) {
+            previewObject = world->CreateIntermediate();
+            world->AddObject(previewObject);
+        } else {
+            previewObject->Clear();
+        }
+        collectPreview->ToIntermediate(IdentityMatrix, previewObject);
+        previewObject->CalcBS();
+        previewObject->SetIsMoving(true);
+        return;
+    }
     if (!insertion->IsInserting()) {
         if (previewObject != nullptr) {
             world->RemoveObject(previewObject);

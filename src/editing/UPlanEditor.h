@@ -12,6 +12,7 @@
 
 #include "UCanvas.h"
 #include "UDefaultI3d.h"
+#include "UDrawTool.h"
 #include "UElementOperations.h"
 #include "UMovablePoints.h"
 #include "UModelEditor.h"
@@ -85,8 +86,9 @@ struct TPlanText;
 // Appends the texts that the top-level element e shows over the plan (a
 // piece's name, a text element) as the plan view, printing and the exports
 // draw them; elements without a text add nothing.
+// A dimensioned polygon adds the lengths of its edges, polygonTextHeight high.
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
-                      std::vector<TPlanText>& texts);
+                      std::vector<TPlanText>& texts, double polygonTextHeight = 30);
 
 class TPlanEditorHost {
   public:
@@ -156,6 +158,8 @@ class TPlanEditorHost {
         (void)position;
         (void)enabled;
     }
+    // The drawing toolbar's hint panel shows text (empty: no hint).
+    virtual void ShowDrawToolHint(const std::string& text) { (void)text; }
 };
 
 // ------------------------------------------------------------------ editor
@@ -367,6 +371,48 @@ class TPlanEditor {
     void ApplyPositionFields(const TVector3d& position);
     void ApplyDeltaFields(const TVector3d& delta);
 
+    // ---- Drawing tools (UPlanEditor_Draw.cpp): each change is one undo
+    // step; new elements hang at the pointer to be placed, except tables
+    // and masts, which are inserted where they belong ----
+    void NewPolygon();
+    // False (nothing done) for values outside the dialog's ranges.
+    bool NewRegularPolygon(double cornerRadius, double arcDegrees, int corners);
+    bool StandardTable(double x, double z);
+    void NewReferencePoint();
+    // Places element (a straight, arc, Bézier segment or flex piece) by insertion.
+    void PlaceNewElement(TElement* element);
+    // Polygon corners of the polygon being edited: the next click adds one
+    // on the nearest edge, or deletes the nearest (a polygon of two corners
+    // or fewer is deleted as a whole). False when no polygon is edited.
+    bool BeginAddPolygonPoint();
+    bool BeginDeletePolygonPoint();
+    // The polygon being edited, or none.
+    TElement* EditedPolygon() const;
+    void SetPolygonColor(bool fill, std::uint32_t color);
+    void SetPolygonState(const TPolygonState& state);
+    // Table on with its thickness, or off.
+    void SetPolygonTable(bool on, double thickness);
+    // Moves the selection in the drawing order (dcLevelUp .. dcToTop).
+    void ChangeDrawingOrder(int command);
+    // A mast hangs beside the track nearest the pointer; the click inserts it.
+    void BeginNewPole(const TPoleDefaults& values);
+    // Whether everything selected is a mast (and something is).
+    bool SelectionIsPoles() const;
+    void ApplyPoleValuesToSelection(const TPoleDefaults& values);
+    // The next click places a text with the user's font defaults.
+    void BeginNewText(const std::string& text);
+    // The selected text element, or none.
+    TElement* SelectedText() const;
+    void SetTextOfSelection(const std::string& text);
+    // Font attributes (fontName, size, bold, ...) set on every selected text.
+    void SetTextFormatOfSelection(const std::vector<TAttribute>& attributes);
+    // Shows the handle of the single selected piece's name label.
+    void MoveRailNameOfSelection();
+    // Ends a point collection without a click.
+    void CancelPointCollection();
+    bool IsCollectingPoints() const { return editMode == 5; }
+    const std::string& DrawToolHint() const { return drawToolHint; }
+
     // ---- Pieces ----
     // Hangs a new reference to the current piece at the selection or mouse.
     void FollowingElement();
@@ -500,7 +546,7 @@ class TPlanEditor {
     double minflexrad = 360;
     double disttol = TModelEditor::kDefaultDistTol;
     double angletol = 1;  // degrees
-    double poleTrackDist = 0;
+    double poleTrackDist = 20;  // "Distanz zur Schienenmitte" of new masts
     double polygonTextHeight = 30;
     std::string defaultScale = "*";
     // The window edits a catalogue piece (the piece editor).
@@ -573,6 +619,19 @@ class TPlanEditor {
     TElement* SelectedFlexReference() const;
     std::optional<TPosDir> FreeConnectorNear(const TElement* movedPiece, int x, int y) const;
     std::vector<TElement*> SelectedReferencePoints() const;
+
+    // Drawing tools: point collection (editMode 5) hands clicks and pointer
+    // moves in plan coordinates to these.
+    void BeginPointCollection(const std::string& hintKey, const std::string& hintDefault,
+                              std::function<void(const TVector3d&)> collector,
+                              std::function<void(const TVector3d&)> tracker);
+    void EndPointCollection();
+    void ShowToolHint(const std::string& text);
+    std::function<void(const TVector3d&)> pointCollector;
+    std::function<void(const TVector3d&)> pointTracker;
+    // An element shown at the pointer while points are collected (a mast).
+    std::unique_ptr<TElement> collectPreview;
+    std::string drawToolHint;
 
     // Edit points.
     bool StartEditPointDrag(int x, int y);

@@ -3,6 +3,7 @@
 #include "UBasicElements.h"
 #include "UFlexTrack.h"
 #include "UPlanEditor.h"
+#include "UPolygon.h"
 
 // Editing one element by its handles: the handles are shown when exactly one
 // element is selected, dragging one changes the element in place (unrecorded,
@@ -17,7 +18,8 @@ std::vector<TVector3d> HandlesOf(const TElement* e, bool label) {
     std::vector<TVector3d> handles;
     if (const auto* arc = dynamic_cast<const TCSeg*>(e)) {
         handles.push_back(arc->pos);
-    } else if (dynamic_cast<const TLSeg*>(e) != nullptr || dynamic_cast<const TPatch*>(e) != nullptr) {
+    } else if (dynamic_cast<const TLSeg*>(e) != nullptr || dynamic_cast<const TPatch*>(e) != nullptr ||
+               dynamic_cast<const TPolygon*>(e) != nullptr) {
         for (int i = 0; i < e->GetNofEditPoints(); ++i) {
             handles.push_back(e->GetEditPointPos(i));
         }
@@ -176,6 +178,10 @@ void TPlanEditor::DragEditPoint(int X, int Y) {
     } else if (auto* bezier = dynamic_cast<TBezSeg*>(e)) {
         bezier->SetEditPointPos(selectedMP, TransformPoint(InvertMatrix(bezier->trans), target));
         bezier->EndUpdate();
+    } else if (dynamic_cast<TPolygon*>(e) != nullptr) {
+        // A corner lands on a connector nearby, so outlines meet the track.
+        e->SetEditPointPos(selectedMP, snapped(target));
+        e->EndUpdate();
     } else if (auto* reference = dynamic_cast<TRefExt*>(e); reference != nullptr && positioningRailText) {
         reference->SetAttribute("textpos",
                                 Vector3dToStr(TransformPoint(InvertMatrix(reference->trans), target)));

@@ -90,6 +90,13 @@ void TPlanEditor::MouseDown(TPlanMouseButton button, TPlanShiftState shiftState,
     MousePos = ScreenToPlan(x, y);
     insertion->disableGravity = shiftState.shift;
 
+    if (IsCollectingPoints()) {
+        // The release collects the point; a right click gives up.
+        if (button == TPlanMouseButton::Right) {
+            CancelPointCollection();
+        }
+        return;
+    }
     if (IsInserting()) {
         if (button == TPlanMouseButton::Right && (shiftState.ctrl || shiftState.alt)) {
             if (const auto* ref = dynamic_cast<const TRefExt*>(PickElement(x, y));
@@ -196,6 +203,12 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
         host->ShowReferenceLines(ReferenceLines());
     }
 
+    if (IsCollectingPoints()) {
+        if (pointTracker) {
+            pointTracker(MousePos);
+        }
+        return;
+    }
     if (IsInserting()) {
         SyncInsertionState();
         insertion->UpdateInsertion(MousePos);
@@ -287,6 +300,14 @@ void TPlanEditor::MouseUp(TPlanMouseButton button, TPlanShiftState shiftState, i
     nowX = x;
     nowY = y;
     MousePos = ScreenToPlan(x, y);
+    if (IsCollectingPoints()) {
+        if (button == TPlanMouseButton::Left && pointCollector) {
+            // The collector may end the collection and so free itself.
+            const auto collector = pointCollector;
+            collector(MousePos);
+        }
+        return;
+    }
     if (IsInserting()) {
         if (dragInsertion && button == TPlanMouseButton::Left) {
             AcceptInsertion();
@@ -362,6 +383,10 @@ bool TPlanEditor::KeyDown(int key, TPlanShiftState shiftState) {
     insertion->disableGravity = shiftState.shift;
     if (!planPageShown) {
         return false;
+    }
+    if (IsCollectingPoints() && key == kPlanKeyEscape) {
+        CancelPointCollection();
+        return true;
     }
     if (IsInserting()) {
         return InsertionKey(key, shiftState);

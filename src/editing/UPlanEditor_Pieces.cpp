@@ -360,6 +360,9 @@ void TPlanEditor::CancelInsertion() {
 // Accepted or cancelled: back to normal mode, with the plan's scene rebuilt.
 void TPlanEditor::InsertionEnded() {
     editMode = 0;
+    if (!drawToolHint.empty()) {
+        ShowToolHint("");
+    }
     dragInsertion = false;
     ToLines();
     Redraw();

@@ -8,6 +8,7 @@
 #include "UModules.h"
 #include "UPlanEditor.h"
 #include "UPlanTexts.h"
+#include "UPolygon.h"
 #include "UScreenMapping.h"
 #include "UTransAssi.h"
 
@@ -98,9 +99,24 @@ std::optional<double> ScaleNumber(const std::string& scaleText) {
 
 // The texts of one top-level element over the plan.
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
-                      std::vector<TPlanText>& texts) {
+                      std::vector<TPlanText>& texts, double polygonTextHeight) {
     const auto* placed = dynamic_cast<const TBasicElement*>(e);
     if (placed == nullptr) {
+        return;
+    }
+    if (const auto* polygon = dynamic_cast<const TPolygon*>(e)) {
+        if (!polygon->meter) {
+            return;
+        }
+        std::vector<TVector3d> corners;
+        for (int i = 0; i < polygon->GetNofEditPoints(); ++i) {
+            corners.push_back(polygon->GetEditPointPos(i));
+        }
+        for (TPlanText& t : MeasuringLineTexts(corners, polygon->closed, polygonTextHeight)) {
+            t.layerDrawMode = world.GetLayerDrawMode(polygon->layer);
+            t.selected = selected;
+            texts.push_back(std::move(t));
+        }
         return;
     }
     TPlanText text;
@@ -175,7 +191,7 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
         std::vector<TPlanText> texts;
         for (int i = 0; i < editor->base->GetNofSubElements(); ++i) {
             const TElement* e = editor->base->GetSubElement(i);
-            CollectPlanTexts(e, *world, editor->IsSelected(e), texts);
+            CollectPlanTexts(e, *world, editor->IsSelected(e), texts, polygonTextHeight);
         }
         DrawPlanTexts(&canvas, wHalf, hHalf, ViewTransform(), texts, false);
     }

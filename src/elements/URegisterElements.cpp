@@ -1,6 +1,7 @@
 #include "URegisterElements.h"
 
 #include "UBasicElements.h"
+#include "UPolygon.h"
 #include "UStandardElements.h"
 
 void RegisterElementClasses() {
@@ -8,4 +9,5 @@ void RegisterElementClasses() {
     RegisterSegmentElements();
     RegisterTrackElements();
     RegisterSceneryElements();
+    RegisterPolygonElements();
 }

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "UDrawToolForm.h"
 #include "UElementListe.h"
 #include "UPlanEditFormParts.h"
 #include "UPlanView.h"
@@ -65,6 +66,11 @@ TPlanEditForm::~TPlanEditForm() {
         if (parts->shared.positionInfo != nullptr) {
             parts->shared.positionInfo->reposition = nullptr;
             parts->shared.positionInfo->deltaMove = nullptr;
+        }
+        if (parts->shared.drawTools != nullptr) {
+            parts->shared.drawTools->command = nullptr;
+            parts->shared.drawTools->standardTable = nullptr;
+            parts->shared.drawTools->SetHint({});
         }
     }
     parts->logic.SetHost(nullptr);

@@ -22,6 +22,7 @@ class TModelEditor;
 class TPlanEditor;
 class TPlanTrains;
 class TPositionInfoDlg;
+class TDrawToolForm;
 class TPlanEditForm;
 
 // What the main window lends every plan window: controls the plan window
@@ -45,6 +46,7 @@ struct TPlanEditShared {
     // The shared tool windows (created once by the main window).
     TElementlistDLG* pieceList = nullptr;
     TPositionInfoDlg* positionInfo = nullptr;
+    TDrawToolForm* drawTools = nullptr;
     // Presses the side toolbar button of a rail kind (0..7).
     std::function<void(int kind)> pressKindButton;
     // Called once when the plan window closes.
@@ -120,6 +122,18 @@ class TPlanEditForm : public QWidget {
     // The one selected element, when it is a geometric element that can be
     // scaled (what a repository stores); else none.
     const TElement* RepositoryCandidate() const;
+
+    // ---- Drawing tools (UPlanEditForm_Draw.cpp) ----
+    // A command of the drawing toolbar (TDrawCommand), asking what it needs.
+    void DrawToolCommand(int code);
+    // "Standard-Tisch setzen" and Einfügen › Tisch Assistent.
+    void NewRoomTable();
+    void NewBogen(bool inPieceEditor);
+    void NewLine(bool inPieceEditor);
+    void NewBezier();
+    void NewReferencePoint();
+    // "Bearbeiten..." on selected masts: the mast editor, preset from the first.
+    void EditPoles();
 
     // ---- View ----
     void ShowAll(bool fit);

@@ -94,6 +94,9 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     std::optional<std::string> AskSaveFileName(const std::string& proposedName) override;
     int ChooseFlexPiece(const std::vector<std::string>& items) override;
     void ShowEditedPosition(const TVector3d& position, bool enabled) override;
+    void ShowDrawToolHint(const std::string& text) override;
+    // The drawing toolbar serves this window (UPlanEditForm_Draw.cpp).
+    void InstallDrawToolCallbacks();
     void LayerConfiguration() override;
 
     // ---- Element operations (UPlanEditForm_Operations.cpp) ----
@@ -101,6 +104,8 @@ struct TPlanEditForm::TParts : public TPlanEditorHost {
     void UpdateOperationItems();
     QAction* OperationItem(const char* name) const;
     void ChangeColor();
+    // The colour dialog with the user's own colours; none when cancelled.
+    std::optional<std::uint32_t> AskColor(std::uint32_t current);
     void AssignLayer();
     void RailView();
     void RailNames();

@@ -272,6 +272,7 @@ void TPlanEditForm::TParts::InstallToolWindowCallbacks() {
             shared.pieceList->SelectElement(ModuleNameOfPiece(current), current->name);
         }
     }
+    InstallDrawToolCallbacks();
     if (shared.positionInfo != nullptr) {
         shared.positionInfo->reposition = [this](const TVector3d& p) { logic.ApplyPositionFields(p); };
         shared.positionInfo->deltaMove = [this](const TVector3d& d) { logic.ApplyDeltaFields(d); };

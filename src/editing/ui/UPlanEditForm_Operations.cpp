@@ -146,6 +146,18 @@ void TPlanEditForm::TParts::ChangeColor() {
     logic.SetColorOfSelection(chosen.rgb() & 0xFFFFFFu);
 }
 
+std::optional<std::uint32_t> TPlanEditForm::TParts::AskColor(std::uint32_t current) {
+    LoadUserColors();
+    const QColor chosen =
+        QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(current)), &form,
+                               QString::fromStdString(TranslateDef("[ColorTitle]", "Farbe wählen")));
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    SaveUserColors();
+    return chosen.rgb() & 0xFFFFFFu;
+}
+
 void TPlanEditForm::TParts::AssignLayer() {
     if (!logic.HasSelection()) {
         return;
@@ -216,6 +228,10 @@ void TPlanEditForm::TParts::GradientDialog() {
 // A placed piece shows the handle of its name label, any other element the
 // handles of its shape.
 void TPlanEditForm::TParts::EditSelectedElement() {
+    if (logic.SelectionIsPoles()) {
+        form.EditPoles();
+        return;
+    }
     if (logic.Editor().GetNofSelected() != 1) {
         return;
     }
@@ -224,6 +240,7 @@ void TPlanEditForm::TParts::EditSelectedElement() {
 }
 
 void TPlanEditForm::TParts::ShowEditedPosition(const TVector3d& position, bool enabled) {
+    InstallDrawToolCallbacks();
     if (!active || shared.positionInfo == nullptr) {
         return;
     }

@@ -37,6 +37,9 @@
 #include "UElementListe.h"
 #include "ULayerConfigDlg.h"
 #include "ULayerDlg.h"
+#include "UDrawDialogs.h"
+#include "UDrawToolForm.h"
+#include "UMastEditor.h"
 #include "URailNamesDlg.h"
 #include "URailViewDlg.h"
 #include "UScaleDlg.h"
@@ -146,6 +149,15 @@ struct TWindows {
         dialogs.push_back(std::make_unique<TExportDlg>(TExportKind::Metafile, true));
         dialogs.push_back(std::make_unique<TRecoveryDlg>(std::vector<TRecoveryEntry>{}));
         dialogs.push_back(std::make_unique<TLayoutCheckDlg>([] { return nullptr; }));
+        // The drawing tools and their dialogs.
+        dialogs.push_back(std::make_unique<TDrawToolForm>());
+        dialogs.push_back(std::make_unique<TNEckDlg>());
+        dialogs.push_back(std::make_unique<TDefineRangeDlg>());
+        for (TNewSegmentDlg::TKind kind :
+             {TNewSegmentDlg::TKind::Arc, TNewSegmentDlg::TKind::Straight, TNewSegmentDlg::TKind::Bezier}) {
+            dialogs.push_back(std::make_unique<TNewSegmentDlg>(kind, std::vector<TFlexChoice>{}, true));
+        }
+        dialogs.push_back(std::make_unique<TPoleEditDlg>());
         std::vector<QWidget*> all = {main, main->PieceListWindow(), main->PositionInfoWindow(), plan};
         for (const auto& dialog : dialogs) {
             all.push_back(dialog.get());

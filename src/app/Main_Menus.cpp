@@ -30,6 +30,16 @@ namespace {
 // stay disabled whatever the command state says.
 const char* const kNotBuiltProperty = "loxelNotBuilt";
 
+// The items of the Einfügen menu whose commands exist.
+bool IsBuiltInsertItem(std::string_view objectName) {
+    for (const char* built : {"InsertObjRepItem", "NewBuildingItem", "NewTreeItem"}) {
+        if (objectName == built) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct TKindButton {
     const char* objectName;
     const char* caption;
@@ -228,7 +238,7 @@ void THauptfenster::BuildEditMenus() {
         }
         QAction* action = NewAction(item.objectName, QString::fromUtf8(item.caption));
         menuInsert->addAction(action);
-        if (std::string_view(item.objectName) != "InsertObjRepItem") {
+        if (!IsBuiltInsertItem(item.objectName)) {
             MarkNotBuilt(action);
         }
         insertActions.push_back(action);

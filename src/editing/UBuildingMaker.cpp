@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // One triangle of the house; with a picture, the corners take the wall's
 // picture coordinates, so the picture covers the wall once.
 void AddTri(TElement& building, const TVector3d& a, const TVector3d& b, const TVector3d& c,
@@ -29,8 +28,8 @@ void AddTri(TElement& building, const TVector3d& a, const TVector3d& b, const TV
     building.AddSubElement(tri);
 }
 
-void AddWall(TElement& building, const TVector3d& a, const TVector3d& b, const TVector3d& c, const TVector3d& d,
-             const TVector3d& e, std::uint32_t colour, const std::string& picture) {
+void AddWall(TElement& building, const TVector3d& a, const TVector3d& b, const TVector3d& c,
+             const TVector3d& d, const TVector3d& e, std::uint32_t colour, const std::string& picture) {
     // (a, b, c) and (a, d, e): both triangles of a wall start at its corner a.
     AddTri(building, a, b, c, colour, picture, true);
     AddTri(building, a, d, e, colour, picture, false);
@@ -53,9 +52,10 @@ std::string Number(double value) {
 
 }  // namespace
 
-std::unique_ptr<TElement> MakeBuilding(std::uint32_t bodyColor, std::uint32_t roofColor, const std::string& bf,
-                                       const std::string& br, const std::string& bl, const std::string& bb,
-                                       double hh, double vdl, double rl, double rh, double H, double W, double L) {
+std::unique_ptr<TElement> MakeBuilding(std::uint32_t bodyColor, std::uint32_t roofColor,
+                                       const std::string& bf, const std::string& br, const std::string& bl,
+                                       const std::string& bb, double hh, double vdl, double rl, double rh,
+                                       double H, double W, double L) {
     std::unique_ptr<TElement> building(CreateElementWith("Building", {{"autocreated", "true"}}));
     TElement* info = CreateElementWith("CreatorInfo", {{"creator", "BuildingEditor"},
                                                        {"l", Number(L)},
@@ -113,11 +113,14 @@ std::unique_ptr<TElement> MakeBuilding(std::uint32_t bodyColor, std::uint32_t ro
 }
 
 std::unique_ptr<TElement> MakeBuilding(const TBuildingParameters& p) {
-    return MakeBuilding(p.bodyColor, p.roofColor, p.bf, p.br, p.bl, p.bb, p.hh, p.vdl, p.rl, p.rh, p.h, p.w, p.l);
+    return MakeBuilding(p.bodyColor, p.roofColor, p.bf, p.br, p.bl, p.bb, p.hh, p.vdl, p.rl, p.rh, p.h, p.w,
+                        p.l);
 }
 
 TBuildingParameters ClampedBuilding(TBuildingParameters p) {
-    auto clamp = [](double v, double low) { return std::isfinite(v) ? std::clamp(v, low, kBuildingMaxSize) : low; };
+    auto clamp = [](double v, double low) {
+        return std::isfinite(v) ? std::clamp(v, low, kBuildingMaxSize) : low;
+    };
     p.l = clamp(p.l, kBuildingMinBody);
     p.w = clamp(p.w, kBuildingMinBody);
     p.h = clamp(p.h, kBuildingMinBody);
@@ -157,8 +160,9 @@ TBuildingParameters ParametersFromCreatorInfo(const TElement& info, const TBuild
     auto colour = [&info](const char* name, std::uint32_t def) {
         const std::string text = info.GetAttributeValue(name);
         // A text that is not all hexadecimal digits keeps the current colour.
-        if (text.empty() || text.size() > 8 ||
-            !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        if (text.empty() || text.size() > 8 || !std::all_of(text.begin(), text.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c));
+            })) {
             return def;
         }
         return HexStrToUIntDef(text, def) & 0xFFFFFFu;

@@ -23,13 +23,13 @@ inline constexpr std::uint32_t kDefaultBodyColor = 0xC0C0C0;
 inline constexpr std::uint32_t kDefaultRoofColor = 0x800000;
 
 struct TBuildingParameters {
-    double l = 200;    // length (x)
-    double w = 80;     // width (z)
-    double h = 100;    // wall height
-    double rh = 30;    // roof height above the walls; below kFlatRoofHeight the roof is flat
-    double rl = 100;   // ridge length
-    double hh = 100;   // height above ground where the roof's end faces stop
-    double vdl = 0;    // eave overhang width
+    double l = 200;   // length (x)
+    double w = 80;    // width (z)
+    double h = 100;   // wall height
+    double rh = 30;   // roof height above the walls; below kFlatRoofHeight the roof is flat
+    double rl = 100;  // ridge length
+    double hh = 100;  // height above ground where the roof's end faces stop
+    double vdl = 0;   // eave overhang width
     std::uint32_t bodyColor = kDefaultBodyColor;
     std::uint32_t roofColor = kDefaultRoofColor;
     std::string bf, br, bl, bb;  // wall pictures: front, right, left, back (empty: none)
@@ -40,9 +40,10 @@ inline constexpr double kFlatRoofHeight = 1.6e-8;
 
 // The house as a settled "Building" holding a "CreatorInfo" (the numbers and
 // colours, so that the editor can read them back) and its triangles.
-std::unique_ptr<TElement> MakeBuilding(std::uint32_t bodyColor, std::uint32_t roofColor, const std::string& bf,
-                                       const std::string& br, const std::string& bl, const std::string& bb,
-                                       double hh, double vdl, double rl, double rh, double H, double W, double L);
+std::unique_ptr<TElement> MakeBuilding(std::uint32_t bodyColor, std::uint32_t roofColor,
+                                       const std::string& bf, const std::string& br, const std::string& bl,
+                                       const std::string& bb, double hh, double vdl, double rl, double rh,
+                                       double H, double W, double L);
 std::unique_ptr<TElement> MakeBuilding(const TBuildingParameters& p);
 
 // The parameters clamped into the dialog's ranges, so that a library entry or

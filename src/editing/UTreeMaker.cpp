@@ -8,7 +8,9 @@
 #include "UVectors.h"
 
 TTreeParameters ClampedTree(TTreeParameters p) {
-    auto clamp = [](double v, double low) { return std::isfinite(v) ? std::clamp(v, low, kTreeMaxSize) : low; };
+    auto clamp = [](double v, double low) {
+        return std::isfinite(v) ? std::clamp(v, low, kTreeMaxSize) : low;
+    };
     p.height = clamp(p.height, kTreeMinHeight);
     p.width = clamp(p.width, kTreeMinWidth);
     p.segments = std::clamp(p.segments, kTreeMinSegments, kTreeMaxSegments);

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TBuildingCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {
-            if (ch == ' ') ch = '_';
+            if (ch == ' ')
+                ch = '_';
         }
         return name;
     });
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<const TElement*> Triangles(const TElement& building) {
     std::vector<const TElement*> list;
     for (int i = 0; i < building.GetNofSubElements(); ++i) {
-        if (building.GetSubElement(i)->className == "Tri") list.push_back(building.GetSubElement(i));
+        if (building.GetSubElement(i)->className == "Tri")
+            list.push_back(building.GetSubElement(i));
     }
     return list;
 }
@@ -125,9 +127,9 @@ TEST(BuildingMaker, WallPicturesCoverTheirWallOnce) {
     EXPECT_EQ(tris[0]->GetAttributeValue("cuv"), "1,0");
     EXPECT_EQ(tris[1]->GetAttributeValue("buv"), "0,1");
     EXPECT_EQ(tris[1]->GetAttributeValue("cuv"), "1,1");
-    EXPECT_EQ(tris[2]->GetAttributeValue("tex"), "");   // right wall
+    EXPECT_EQ(tris[2]->GetAttributeValue("tex"), "");  // right wall
     EXPECT_EQ(tris[6]->GetAttributeValue("tex"), "left.r16");
-    EXPECT_EQ(tris[8]->GetAttributeValue("tex"), "");   // roof
+    EXPECT_EQ(tris[8]->GetAttributeValue("tex"), "");  // roof
 }
 
 TEST(BuildingMaker, OverhangHeightFollowsTheRoofSlope) {

@@ -1,7 +1,6 @@
 #include "BuildingDlg.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "U3dPreview.h"
 #include "UConvertBitmaps.h"
@@ -49,13 +49,15 @@ QLabel* NewLabel(const char* name, const char* caption, QWidget* parent) {
 }
 
 void ShowSwatch(QPushButton* button, std::uint32_t colour) {
-    button->setStyleSheet(QStringLiteral("background-color: #%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0')));
+    button->setStyleSheet(
+        QStringLiteral("background-color: #%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0')));
 }
 
 // Colours are stored in the settings with red in the high byte, as the file
 // texts have them.
 std::uint32_t StoredColour(const char* name, std::uint32_t def) {
-    return static_cast<std::uint32_t>(LocalRegistry->GetIntValueDef(Key(name), static_cast<int>(def))) & 0xFFFFFFu;
+    return static_cast<std::uint32_t>(LocalRegistry->GetIntValueDef(Key(name), static_cast<int>(def))) &
+           0xFFFFFFu;
 }
 
 }  // namespace
@@ -226,7 +228,8 @@ void TBuildingEditor::ConnectFields() {
          {LengthSpin, WidthSpin, HeightSpin, Roofheight, RoofLength, XXXHeight, VordachSeiteSpin}) {
         connect(spin, &TFloatSpinEdit::valueChanged, this, &TBuildingEditor::FieldChanged);
     }
-    connect(VordachAbGiebelSpin, &TFloatSpinEdit::valueChanged, this, &TBuildingEditor::OverhangHeightChanged);
+    connect(VordachAbGiebelSpin, &TFloatSpinEdit::valueChanged, this,
+            &TBuildingEditor::OverhangHeightChanged);
     connect(BodyColor, &QPushButton::clicked, this, [this] { ChooseColor(true); });
     connect(RoofColor, &QPushButton::clicked, this, [this] { ChooseColor(false); });
     connect(LibraryList, &QComboBox::editTextChanged, this, &TBuildingEditor::UpdateLibraryButtons);
@@ -323,11 +326,14 @@ void TBuildingEditor::FieldChanged() {
         return;
     }
     Rebuild();
-    // The overhang height follows the overhang width; written under the lock
-    // so that it does not turn round and change the width.
-    LockVordachSpin = true;
-    VordachAbGiebelSpin->SetValue(OverhangHeight(Parameters()));
-    LockVordachSpin = false;
+    // The overhang height follows the overhang width, unless the width is
+    // following the height being typed. Written under the lock so that it
+    // does not turn round and change the width.
+    if (!followingOverhangHeight) {
+        LockVordachSpin = true;
+        VordachAbGiebelSpin->SetValue(OverhangHeight(Parameters()));
+        LockVordachSpin = false;
+    }
 }
 
 void TBuildingEditor::OverhangHeightChanged() {
@@ -335,12 +341,17 @@ void TBuildingEditor::OverhangHeightChanged() {
     if (LockVordachSpin || p.rh < 1) {
         return;
     }
-    const double height = std::min(VordachAbGiebelSpin->Value(), p.h);
-    LockVordachSpin = true;
-    VordachAbGiebelSpin->SetValue(height);
-    LockVordachSpin = false;
-    // Setting the width rebuilds and writes the height back through FieldChanged.
+    double height = VordachAbGiebelSpin->Value();
+    if (height > p.h) {
+        // Above the walls the overhang would point upwards.
+        height = p.h;
+        LockVordachSpin = true;
+        VordachAbGiebelSpin->SetValue(height);
+        LockVordachSpin = false;
+    }
+    followingOverhangHeight = true;
     VordachSeiteSpin->SetValue(OverhangWidthForHeight(p, height));
+    followingOverhangHeight = false;
 }
 
 void TBuildingEditor::ChooseColor(bool body) {

@@ -82,6 +82,8 @@ class TBuildingEditor : public QDialog {
     TBuildingLibrary buildings;
     bool locked = true;
     bool LockVordachSpin = true;
+    // The overhang width is being set from the overhang height typed.
+    bool followingOverhangHeight = false;
     std::uint32_t bodyColor = kDefaultBodyColor;
     std::uint32_t roofColor = kDefaultRoofColor;
     std::string bf, bb, bl, br;

@@ -51,7 +51,8 @@ bool ReadPictureFile(const QString& fileName, TRGBBitmap& bitmap) {
     reader.setAllocationLimit(256);
     const QImage read = reader.read();
     if (read.isNull() || read.width() > kMaxBitmapSide || read.height() > kMaxBitmapSide) {
-        AppLog.Add("Picture invalid (" + reader.errorString().toStdString() + ") : " + fileName.toStdString());
+        AppLog.Add("Picture invalid (" + reader.errorString().toStdString() +
+                   ") : " + fileName.toStdString());
         return false;
     }
     const QImage rgb = read.convertToFormat(QImage::Format_RGB32);
@@ -151,10 +152,10 @@ void TConvertBitmapDLG::NewPictureClick() {
         return;
     }
     bool ok = false;
-    const QString answer = QInputDialog::getText(
-        this, ToQt(TranslateDef("[EnterR16NameCaption]", "Bild Namen bestätigen")),
-        ToQt(TranslateDef("[EnterR16NamePrompt]", "Geben Sie den neuen Namen an:")), QLineEdit::Normal,
-        ToQt(ProposedTextureName(file.toStdString())), &ok);
+    const QString answer =
+        QInputDialog::getText(this, ToQt(TranslateDef("[EnterR16NameCaption]", "Bild Namen bestätigen")),
+                              ToQt(TranslateDef("[EnterR16NamePrompt]", "Geben Sie den neuen Namen an:")),
+                              QLineEdit::Normal, ToQt(ProposedTextureName(file.toStdString())), &ok);
     if (!ok) {
         return;
     }
@@ -170,9 +171,10 @@ bool TConvertBitmapDLG::ConvertPictureAs(const QString& pictureFile, const QStri
     const std::string target = path + name;
     std::error_code ec;
     if (std::filesystem::exists(target, ec) &&
-        !ConfirmYesNo(TranslateDef("[r16exists]", name + " : Dieser Name existiert bereits. Überschreiben ? "
-                                                         "(überschriebene Bilder werden erst nach einem Neustart "
-                                                         "von LOXEL verfügbar !)"))) {
+        !ConfirmYesNo(name + " : " +
+                      TranslateDef("[r16exists]",
+                                   "Dieser Name existiert bereits. Überschreiben ? (überschriebene "
+                                   "Bilder werden erst nach einem Neustart von LOXEL verfügbar !)"))) {
         return false;
     }
     const std::string source = pictureFile.toStdString();

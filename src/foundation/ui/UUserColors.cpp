@@ -42,8 +42,8 @@ void SaveUserColors() {
 std::optional<std::uint32_t> ChooseColorWithUserColors(QWidget* parent, std::uint32_t current,
                                                        const std::string& title) {
     LoadUserColors();
-    const QColor chosen =
-        QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(current)), parent, QString::fromStdString(title));
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(current)), parent,
+                                                 QString::fromStdString(title));
     if (!chosen.isValid()) {
         return std::nullopt;
     }

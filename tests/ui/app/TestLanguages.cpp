@@ -50,6 +50,9 @@
 #include "UAddObjectToRepDlg.h"
 #include "UOptions.h"
 #include "URepositoryDlg.h"
+#include "BuildingDlg.h"
+#include "UConvertBitmaps.h"
+#include "UTreeEditor.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
@@ -100,6 +103,9 @@ void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TP3dDlg>());
     dialogs.push_back(std::make_unique<TRepository>());
     dialogs.push_back(std::make_unique<TAddObjectToRepDlg>());
+    dialogs.push_back(std::make_unique<TBuildingEditor>());
+    dialogs.push_back(std::make_unique<TTreeEditorDlg>());
+    dialogs.push_back(std::make_unique<TConvertBitmapDLG>());
 }
 
 // Every window of the planner that exists in this version, built as the

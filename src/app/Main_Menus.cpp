@@ -32,7 +32,7 @@ const char* const kNotBuiltProperty = "loxelNotBuilt";
 
 // The items of the Einfügen menu whose commands exist.
 bool IsBuiltInsertItem(std::string_view objectName) {
-    for (const char* built : {"InsertObjRepItem", "NewBuildingItem", "NewTreeItem"}) {
+    for (const char* built : {"InsertObjRepItem", "NewBuildingItem", "NewTreeItem", "SpecialObjectItem"}) {
         if (objectName == built) {
             return true;
         }

@@ -14,6 +14,7 @@ void THauptfenster::ConnectSceneryCommands() {
     const TSceneryCommand commands[] = {
         {"NewBuildingItem", &TPlanEditForm::NewBuilding},
         {"NewTreeItem", &TPlanEditForm::NewTree},
+        {"SpecialObjectItem", &TPlanEditForm::InsertHLObject},
     };
     for (QAction* action : insertActions) {
         for (const TSceneryCommand& entry : commands) {

@@ -4,6 +4,7 @@
 
 #include "BuildingDlg.h"
 #include "UElements.h"
+#include "ULokEditor.h"
 #include "UPlanEditForm.h"
 #include "UTreeEditor.h"
 
@@ -33,5 +34,15 @@ void TPlanEditForm::NewTree() {
     }
     if (std::unique_ptr<TElement> tree = dialog.TakeTree()) {
         SetThisElement(Wrapped(std::move(tree), "Wraper"));
+    }
+}
+
+void TPlanEditForm::InsertHLObject() {
+    THLEditor dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (std::unique_ptr<TElement> wrapper = dialog.TakeElement()) {
+        SetThisElement(std::move(wrapper));
     }
 }

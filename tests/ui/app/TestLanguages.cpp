@@ -52,6 +52,7 @@
 #include "URepositoryDlg.h"
 #include "BuildingDlg.h"
 #include "UConvertBitmaps.h"
+#include "ULokEditor.h"
 #include "UTreeEditor.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
@@ -106,6 +107,7 @@ void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TBuildingEditor>());
     dialogs.push_back(std::make_unique<TTreeEditorDlg>());
     dialogs.push_back(std::make_unique<TConvertBitmapDLG>());
+    dialogs.push_back(std::make_unique<THLEditor>());
 }
 
 // Every window of the planner that exists in this version, built as the

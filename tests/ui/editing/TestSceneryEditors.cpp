@@ -16,6 +16,9 @@
 #include "PlanFormTestSupport.h"
 #include "UBuildingMaker.h"
 #include "UConvertBitmaps.h"
+#include "ULokEditor.h"
+#include <QCheckBox>
+#include <QToolButton>
 #include "UElements.h"
 #include "UMessageBoxes.h"
 #include "UModelEditor.h"
@@ -233,6 +236,41 @@ class TestSceneryEditors : public QObject {
         QVERIFY(d.ConvertPictureAs(source, QStringLiteral("ziegel.r16")));
         QVERIFY(QFile::exists(pictures.filePath(QStringLiteral("ziegel.r16.bak"))));
         QVERIFY(messageBoxes.shown.back().find("ziegel.r16") == 0);
+    }
+
+    // Einfügen › Spezial Objekt: a part added with the button, its bottom
+    // covered by its check box, placed as a group of 12 triangles; a damaged
+    // outline file is reported and leaves the parts as they were.
+    void SpecialObjectEditorInsertsIntoThePlan() {
+        TPlanEditForm form({});
+        Show(form);
+        QVERIFY(form.Load(CopyOfShippedPlan(dir, kOval)));
+        const QString damaged = dir.filePath(QStringLiteral("kaputt.hlo"));
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<CreatorInfo>\r<HLObject>\r<HL>\r<P pos=\"0,0,0\"/>\r</HL>\r</HLObject>\r</CreatorInfo>\r");
+        }
+        bool shown = false;
+        const std::size_t messages = messageBoxes.shown.size();
+        AnswerNextDialog<THLEditor>([&](THLEditor& d) {
+            shown = true;
+            QTest::mouseClick(d.AddHLO, Qt::LeftButton);
+            QCOMPARE(d.PartsList->count(), 1);
+            QTest::mouseClick(d.FilledBottom, Qt::LeftButton);
+            QVERIFY(d.State().objects[0].fillBottom);
+            QVERIFY(!d.LoadFrom(damaged));
+            QCOMPARE(d.State().objects.size(), std::size_t{1});
+            QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        });
+        form.InsertHLObject();
+        QVERIFY(shown);
+        QCOMPARE(messageBoxes.shown.size(), messages + 1);
+        Place(form);
+        const TElement* group = LastElementOfClass(form.Editor().base, "Group");
+        QVERIFY(group != nullptr);
+        QCOMPARE(group->GetNofSubElements(), 12);
+        QCOMPARE(group->GetSubElement(0)->className, std::string("Tri"));
     }
 
     // A damaged picture and a name with a folder are refused with a message;

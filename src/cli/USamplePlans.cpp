@@ -11,6 +11,7 @@
 #include "UClubLayout.h"
 #include "UElements.h"
 #include "UModelEditor.h"
+#include "USampleHouses.h"
 #include "UTrackLayer.h"
 #include "UTrackPieces.h"
 
@@ -74,19 +75,13 @@ std::unique_ptr<TElement> Container() {
 }
 
 // A box is centred on its place: it stands on its ground half its height up.
-std::unique_ptr<TElement> Building(const TBuildingPlace& b) {
+std::unique_ptr<TElement> BoardBox(const TBuildingPlace& b) {
     return Scenery("Box", {{"a", FloatToStrG(b.size.x)},
                            {"b", FloatToStrG(b.size.y)},
                            {"c", FloatToStrG(b.size.z)},
                            {"color", b.colour},
                            {"layer", "1"},
                            {"pos", Pos(Vec3Add(b.at, {0, b.size.y / 2, 0}))}});
-}
-
-std::unique_ptr<TElement> Fir(const TVector3d& at) {
-    return Scenery(
-        "BillboardTree",
-        {{"tex", "Tanne.r16"}, {"seg", "3"}, {"r", "40"}, {"h", "160"}, {"layer", "1"}, {"pos", Pos(at)}});
 }
 
 // The name label, the firs and the buildings on the scenery layer, inserted
@@ -99,10 +94,10 @@ void AddScenery(TModelEditor& editor, const std::string& title, const TSceneryPl
         for (int i = 0; i < row.count; ++i) {
             const TVector3d aside = i % 2 != 0 ? row.zigzag : TVector3d{0, 0, 0};
             container->AddSubElement(
-                Fir(Vec3Add(Vec3Add(row.first, Vec3Scale(row.step, i)), aside)).release());
+                SampleTree(Vec3Add(Vec3Add(row.first, Vec3Scale(row.step, i)), aside)).release());
         }
     }
-    for (const TBuildingPlace& b : at.buildings) container->AddSubElement(Building(b).release());
+    for (const TBuildingPlace& b : at.buildings) container->AddSubElement(SampleHouse(b).release());
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 
@@ -115,7 +110,7 @@ void AddBaseboards(TModelEditor& editor, const std::vector<TBaseboard>& boards) 
     for (const TBaseboard& b : boards) {
         const TVector3d size = Vec3Sub(b.high, b.low);
         const TVector3d middle = Vec3Scale(Vec3Add(b.low, b.high), 0.5);
-        container->AddSubElement(Building({{middle.x, b.low.y, middle.z}, size, b.colour}).release());
+        container->AddSubElement(BoardBox({{middle.x, b.low.y, middle.z}, size, b.colour}).release());
     }
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }

@@ -375,9 +375,13 @@ std::set<QString> TextsOfFile(const std::string& file) {
 std::set<QString> SameAsInEnglish(const QString& language) {
     std::set<QString> words = {QStringLiteral("loxel 4 se"), QStringLiteral("3d"), QStringLiteral("m"),
                                QStringLiteral("html"), QStringLiteral("ok")};
+    // The editors' measure symbols, coordinate names and signs.
+    for (const char* w : {"l", "w", "h", "rh", "rl", "hh", "vdl", "x", "y", "z", "0", "+", "-", "x = z", "transparent",
+                          "purelines", "export"})
+        words.insert(QString::fromLatin1(w));
     if (language == QLatin1String("Deutsch")) {
         for (const char* w : {"plan", "export", "start", "stop", "flex", "position", "layer", "info", "name",
-                              "absolute position", "auto flex"})
+                              "absolute position", "auto flex", "position (in mm)"})
             words.insert(QString::fromLatin1(w));
     }
     if (language == QLatin1String("Français")) {

@@ -100,3 +100,16 @@ foreach(reader legacy_plan module_file dxf 3ds)
       -DSECONDS=${LOXEL_IMPORT_FUZZ_SECONDS}
       -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
 endforeach()
+
+# The special objects' outline files and the bitmap reader of picture
+# conversion: short runs, as the importers'.
+foreach(reader special_object bitmap)
+  string(REPLACE "_" "-" run_name ${reader})
+  add_test(NAME fuzz_${reader}
+    COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=${CMAKE_BINARY_DIR}/fuzz/fuzz_${reader}
+      -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/run-${run_name}
+      "-DSEEDS=${CMAKE_SOURCE_DIR}/tests/data/${run_name}s"
+      -DSECONDS=${LOXEL_IMPORT_FUZZ_SECONDS}
+      -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+endforeach()

@@ -104,6 +104,7 @@ class THauptfenster : public QMainWindow {
     // The commands of settings, catalogues and the object repository
     // (Main_Settings.cpp).
     void ConnectSettingsCommands();
+    void ConnectSceneryCommands();
     // Building (Main_Menus.cpp).
     void BuildActions();
     void BuildFileMenu();

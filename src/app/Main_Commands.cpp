@@ -202,6 +202,7 @@ void THauptfenster::ConnectCommands() {
 
     connect(actResetSettings, &QAction::triggered, this, &THauptfenster::ResetSettings);
     ConnectSettingsCommands();
+    ConnectSceneryCommands();
     connect(actImportContour, &QAction::triggered, this, &THauptfenster::ImportContour);
     connect(actConvertModules, &QAction::triggered, this, &THauptfenster::ConvertModules);
     connect(actLayoutCheck, &QAction::triggered, this, [this] {

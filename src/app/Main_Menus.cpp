@@ -33,7 +33,8 @@ const char* const kNotBuiltProperty = "loxelNotBuilt";
 // The Einfügen items this version carries out.
 bool IsBuiltInsertItem(std::string_view objectName) {
     for (std::string_view built : {"InsertObjRepItem", "NewArcItem", "NewLineItem", "NewBezierItem",
-                                   "NewRoomTableItem", "ReferencePointItem"}) {
+                                   "NewRoomTableItem", "ReferencePointItem", "NewBuildingItem", "NewTreeItem",
+                                   "SpecialObjectItem"}) {
         if (objectName == built) {
             return true;
         }

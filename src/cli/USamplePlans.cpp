@@ -12,6 +12,7 @@
 #include "UElements.h"
 #include "UModelEditor.h"
 #include "USampleBaseboards.h"
+#include "USampleHouses.h"
 #include "UTrackLayer.h"
 #include "UTrackPieces.h"
 
@@ -74,22 +75,6 @@ std::unique_ptr<TElement> Container() {
     return container;
 }
 
-// A box is centred on its place: it stands on its ground half its height up.
-std::unique_ptr<TElement> Building(const TBuildingPlace& b) {
-    return Scenery("Box", {{"a", FloatToStrG(b.size.x)},
-                           {"b", FloatToStrG(b.size.y)},
-                           {"c", FloatToStrG(b.size.z)},
-                           {"color", b.colour},
-                           {"layer", "1"},
-                           {"pos", Pos(Vec3Add(b.at, {0, b.size.y / 2, 0}))}});
-}
-
-std::unique_ptr<TElement> Fir(const TVector3d& at) {
-    return Scenery(
-        "BillboardTree",
-        {{"tex", "Tanne.r16"}, {"seg", "3"}, {"r", "40"}, {"h", "160"}, {"layer", "1"}, {"pos", Pos(at)}});
-}
-
 // The name label, the firs and the buildings on the scenery layer, inserted
 // as one edit like pasted elements.
 void AddScenery(TModelEditor& editor, const std::string& title, const TSceneryPlaces& at) {
@@ -100,10 +85,10 @@ void AddScenery(TModelEditor& editor, const std::string& title, const TSceneryPl
         for (int i = 0; i < row.count; ++i) {
             const TVector3d aside = i % 2 != 0 ? row.zigzag : TVector3d{0, 0, 0};
             container->AddSubElement(
-                Fir(Vec3Add(Vec3Add(row.first, Vec3Scale(row.step, i)), aside)).release());
+                SampleTree(Vec3Add(Vec3Add(row.first, Vec3Scale(row.step, i)), aside)).release());
         }
     }
-    for (const TBuildingPlace& b : at.buildings) container->AddSubElement(Building(b).release());
+    for (const TBuildingPlace& b : at.buildings) container->AddSubElement(SampleHouse(b).release());
     editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 

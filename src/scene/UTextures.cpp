@@ -189,9 +189,19 @@ bool ConvertBitmapToTexture(const std::string& bitmapFile, const std::string& te
     TRGBBitmap bitmap;
     if (!ReadBitmapFile(bitmapFile, bitmap))
         return false;
+    return ConvertPictureToTexture(bitmap, textureFile, bitmapFile);
+}
+
+bool ConvertPictureToTexture(const TRGBBitmap& bitmap, const std::string& textureFile,
+                             const std::string& sourceName) {
+    if (bitmap.width < 1 || bitmap.height < 1 ||
+        bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height)) {
+        AppLog.Add("Picture empty : " + sourceName);
+        return false;
+    }
     if (bitmap.width > kMaxTextureSide || bitmap.height > kMaxTextureSide) {
         // The loader would refuse the result; the previous texture stays usable.
-        AppLog.Add("Bitmap too large for a texture : " + bitmapFile);
+        AppLog.Add("Bitmap too large for a texture : " + sourceName);
         return false;
     }
     // Written beside the target first, so that a failed write leaves the

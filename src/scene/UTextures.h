@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "UBitmapReader.h"
 #include "URaster.h"
 
 // Textures: small 15-bit pictures in a file format of the planner's own
@@ -43,6 +44,12 @@ constexpr int TextureRowBytes(int width) {
 // untouched. An existing texture file is kept as textureFile + ".bak" (an older
 // ".bak" is deleted first).
 bool ConvertBitmapToTexture(const std::string& bitmapFile, const std::string& textureFile);
+
+// Writes a decoded picture (from any reader: the bitmap reader, or the
+// windows' image readers for PNG and JPEG) as the texture file, with the same
+// rules; sourceName names the picture in the log.
+bool ConvertPictureToTexture(const TRGBBitmap& picture, const std::string& textureFile,
+                             const std::string& sourceName);
 
 // The texture of that name, or null (logged) when it cannot be found or is not
 // a valid texture. The file is looked for, first hit winning, under name

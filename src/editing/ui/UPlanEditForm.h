@@ -122,6 +122,12 @@ class TPlanEditForm : public QWidget {
     // The one selected element, when it is a geometric element that can be
     // scaled (what a repository stores); else none.
     const TElement* RepositoryCandidate() const;
+    // Einfügen › Gebäude, Baum and Spezial Objekt: the editors' results,
+    // wrapped in a container, hang at the pointer to be placed
+    // (UPlanEditForm_Scenery.cpp).
+    void NewBuilding();
+    void NewTree();
+    void InsertHLObject();
 
     // ---- Drawing tools (UPlanEditForm_Draw.cpp) ----
     // A command of the drawing toolbar (TDrawCommand), asking what it needs.

@@ -21,6 +21,7 @@
 #include "USettings.h"
 #include "USteigungDLG.h"
 #include "UTransAssi.h"
+#include "UUserColors.h"
 
 namespace {
 
@@ -43,38 +44,6 @@ constexpr TOperationItem kOperationItems[] = {
     {"EditItem", "Bearbeiten..."},
     {"ScaleItem", "&Skalieren ..."},
 };
-
-// The user's own colours of the colour dialog, one "#rrggbb" per line in
-// "usercolors.dat" of the settings folder; a file that cannot be read or
-// written is passed over.
-QString UserColorsFile() {
-    return QString::fromStdString(GetDataFolder(dfSettings, false) + "usercolors.dat");
-}
-
-void LoadUserColors() {
-    QFile file(UserColorsFile());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return;
-    }
-    QTextStream in(&file);
-    for (int i = 0; i < QColorDialog::customCount() && !in.atEnd(); ++i) {
-        const QColor c = QColor::fromString(in.readLine().trimmed());
-        if (c.isValid()) {
-            QColorDialog::setCustomColor(i, c);
-        }
-    }
-}
-
-void SaveUserColors() {
-    QFile file(UserColorsFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        return;
-    }
-    QTextStream out(&file);
-    for (int i = 0; i < QColorDialog::customCount(); ++i) {
-        out << QColorDialog::customColor(i).name() << '\n';
-    }
-}
 
 }  // namespace
 

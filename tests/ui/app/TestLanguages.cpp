@@ -53,6 +53,10 @@
 #include "UAddObjectToRepDlg.h"
 #include "UOptions.h"
 #include "URepositoryDlg.h"
+#include "BuildingDlg.h"
+#include "UConvertBitmaps.h"
+#include "ULokEditor.h"
+#include "UTreeEditor.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
 #include "UPositionInfo.h"
@@ -103,6 +107,10 @@ void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TP3dDlg>());
     dialogs.push_back(std::make_unique<TRepository>());
     dialogs.push_back(std::make_unique<TAddObjectToRepDlg>());
+    dialogs.push_back(std::make_unique<TBuildingEditor>());
+    dialogs.push_back(std::make_unique<TTreeEditorDlg>());
+    dialogs.push_back(std::make_unique<TConvertBitmapDLG>());
+    dialogs.push_back(std::make_unique<THLEditor>());
 }
 
 // Every window of the planner that exists in this version, built as the
@@ -379,9 +387,13 @@ std::set<QString> TextsOfFile(const std::string& file) {
 std::set<QString> SameAsInEnglish(const QString& language) {
     std::set<QString> words = {QStringLiteral("loxel 4 se"), QStringLiteral("3d"), QStringLiteral("m"),
                                QStringLiteral("html"), QStringLiteral("ok")};
+    // The editors' measure symbols, coordinate names and signs.
+    for (const char* w : {"l", "w", "h", "rh", "rl", "hh", "vdl", "x", "y", "z", "0", "+", "-", "x = z", "transparent",
+                          "purelines", "export"})
+        words.insert(QString::fromLatin1(w));
     if (language == QLatin1String("Deutsch")) {
         for (const char* w : {"plan", "export", "start", "stop", "flex", "position", "layer", "info", "name",
-                              "absolute position", "auto flex"})
+                              "absolute position", "auto flex", "position (in mm)"})
             words.insert(QString::fromLatin1(w));
     }
     if (language == QLatin1String("Français")) {

@@ -1,5 +1,7 @@
 #include "UMastEditor.h"
 
+#include "UConvertBitmaps.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -237,17 +239,12 @@ void TPoleEditDlg::DeletePreset() {
 }
 
 bool TPoleEditDlg::ChoosePicture(std::string& pictureName) {
-    const std::filesystem::path folder(GetDataFolder(3, false));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const QString file = QFileDialog::getOpenFileName(
-        this, QString::fromStdString(TranslateDef("[ChoosePicture]", "Bild wählen")),
-        QString::fromStdString(folder.string()),
-        QString::fromStdString(TranslateDef("[PictureFilter]", "Bilder")) + QStringLiteral(" (*.r16)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
-    if (file.isEmpty())
+    // The shared picture assignment dialog: it lists the user's and the
+    // program's pictures and converts new ones.
+    const std::optional<std::string> chosen = ::ChoosePicture(this);
+    if (!chosen)
         return false;
-    pictureName = QFileInfo(file).fileName().toStdString();
+    pictureName = *chosen;
     return true;
 }
 

@@ -7,71 +7,9 @@
 #include <limits>
 
 #include "UHelper.h"
+#include "UPolygon.h"
 
 namespace {
-
-// ------------------------------------------------------------------ caps
-
-using TCapTriangle = std::array<int, 3>;
-
-bool InsideOrOn(const std::vector<TVector2d>& p, int a, int b, int c, int q, bool orientation) {
-    return IsLeftOrOn(p[a], p[b], p[q]) == orientation && IsLeftOrOn(p[b], p[c], p[q]) == orientation &&
-           IsLeftOrOn(p[c], p[a], p[q]) == orientation;
-}
-
-bool IsEar(const std::vector<TVector2d>& p, int prev, int cur, int next, bool orientation) {
-    if (IsLeftOrOn(p[prev], p[cur], p[next]) != orientation) {
-        return false;
-    }
-    for (int q = 0; q < static_cast<int>(p.size()); ++q) {
-        if (q != prev && q != cur && q != next && InsideOrOn(p, prev, cur, next, q, orientation)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Ear clipping of a simple outline, always cutting the ear with the shortest
-// cut first. False when no ear is left (a crossing or degenerate outline);
-// the cap is then left open.
-bool CapTriangles(const std::vector<TVector2d>& p, std::vector<TCapTriangle>& triangles) {
-    const int n = static_cast<int>(p.size());
-    if (n < 3) {
-        return true;
-    }
-    double area2 = 0;
-    for (int i = 1; i + 1 < n; ++i) {
-        const TVector2d u = Vec2Sub(p[i], p[0]);
-        const TVector2d v = Vec2Sub(p[i + 1], p[0]);
-        area2 += u.x * v.y - u.y * v.x;
-    }
-    const bool orientation = area2 >= 0;
-    std::vector<int> ring(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) ring[static_cast<std::size_t>(i)] = i;
-    while (ring.size() > 3) {
-        const std::size_t count = ring.size();
-        std::size_t best = count;
-        double bestDist = std::numeric_limits<double>::max();
-        for (std::size_t k = 0; k < count; ++k) {
-            const int prev = ring[(k + count - 1) % count];
-            const int next = ring[(k + 1) % count];
-            if (IsEar(p, prev, ring[k], next, orientation)) {
-                const double d = Vec2DistSq(p[prev], p[next]);
-                if (d < bestDist) {
-                    bestDist = d;
-                    best = k;
-                }
-            }
-        }
-        if (best == count) {
-            return false;
-        }
-        triangles.push_back({ring[(best + count - 1) % count], ring[best], ring[(best + 1) % count]});
-        ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(best));
-    }
-    triangles.push_back({ring[0], ring[1], ring[2]});
-    return true;
-}
 
 // ------------------------------------------------------------------ triangles
 
@@ -183,16 +121,17 @@ void AddCapTriangles(TElement& group, const THLObject& part, const THL& outline,
     }
     std::vector<TVector2d> ground;
     for (const TVector3d& p : points) ground.push_back({p.x, p.z});
-    std::vector<TCapTriangle> triangles;
-    if (!CapTriangles(ground, triangles)) {
+    // A crossing or degenerate outline leaves the cap open.
+    TIndexTripleArray triangles;
+    if (!Triangulate(ground, triangles)) {
         return;
     }
     const std::string picture = textured ? part.topBitmap : std::string();
     auto top = [&part](const TVector3d& p) { return TopUV(part, p); };
-    for (const TCapTriangle& t : triangles) {
+    for (const TIndexTriple& t : triangles) {
         AddTri(group, part,
-               {points[static_cast<std::size_t>(t[0])], points[static_cast<std::size_t>(t[1])],
-                points[static_cast<std::size_t>(t[2])]},
+               {points[static_cast<std::size_t>(t.a)], points[static_cast<std::size_t>(t.b)],
+                points[static_cast<std::size_t>(t.c)]},
                picture, top, false);
     }
 }

@@ -185,7 +185,8 @@ void TPlanEditor::DragEditPoint(int X, int Y) {
     }
     RefreshEditPoints();
     ShowEditedElementPosition();
-    ToLines();
+    unloggedChanges.insert(e->name);
+    UpdateScene();
     Redraw();
 }
 

@@ -50,6 +50,7 @@ void TModelEditor::Clear() {
 }
 
 void TModelEditor::ReplaceBase(std::unique_ptr<TElement> newBase) {
+    NoteChangedName("");
     delete base;
     base = newBase.release();
 }

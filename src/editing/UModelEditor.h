@@ -93,6 +93,17 @@ struct TPosDir {
 using TLegacyPlanImporter = std::function<bool(const std::string& fileName, TElement* root)>;
 void SetLegacyPlanImporter(TLegacyPlanImporter importer);
 
+// ------------------------------------------------------------------ changes
+
+// What changed in the plan since a view last asked: the names of the
+// top-level elements that were added, removed or changed, or, with all set,
+// a plan replaced or changed too widely to name (load, a new plan, a large
+// selection).
+struct TPlanChanges {
+    bool all = false;
+    std::unordered_set<std::string> names;
+};
+
 // ------------------------------------------------------------------ editor
 
 // The editing controller of one plan: owns the element tree, the selection,
@@ -208,6 +219,12 @@ class TModelEditor : public TObject {
     // no importer is installed.
     bool ImportLXP(const std::string& name);
 
+    // What changed since the last call (UModelEditor_Changes.cpp). Undo
+    // names what the undone step had changed, though it puts a new tree in
+    // place: every other element of the new tree equals the one of its name
+    // in the old tree.
+    TPlanChanges TakeChanges();
+
     // Undo state, for the windows and for diagnostics.
     const std::vector<std::unique_ptr<TLogEntry>>& GetLog() const { return log; }
     int GetLogPosition() const { return logPosition; }
@@ -249,6 +266,9 @@ class TModelEditor : public TObject {
     static constexpr int kMaxSelectionToMoveOn = 500;
     static constexpr int kLinkMarkerKind = 0;
     static constexpr int kLinkMarkerTicks = 11;
+    // More changed elements than this are reported as all: a view rebuilds
+    // as fast as it patches then.
+    static constexpr std::size_t kMaxNamedChanges = 64;
 
   private:
     // Edit log (UModelEditor_Log.cpp).
@@ -276,6 +296,11 @@ class TModelEditor : public TObject {
     bool ConnectorsMeet(const TPosDir& n, const TPosDir& p) const;
     void Join(TPosDir& p, TPosDir& n);
 
+    // Change notes (UModelEditor_Changes.cpp).
+    void NoteChanged(const TElement* e);
+    void NoteChangedName(const std::string& aName);
+    void NoteUndoneStep(int first, int last);
+
     TElement* FindOrCreateBookkeeping(const std::string& aClassName);
     void SetSelectionSilently(std::vector<TElement*> elements);
     void ReplaceBase(std::unique_ptr<TElement> newBase);
@@ -288,6 +313,7 @@ class TModelEditor : public TObject {
     bool modified = false;
     unsigned long long changeCount = 0;
     bool ingroup = false;
+    TPlanChanges changes;
     std::vector<TElement*> selection;
     // Membership of the selection, so that selecting a large plan stays linear.
     std::unordered_set<const TElement*> selected;

@@ -159,6 +159,10 @@ void TModelEditor::JoinNewPieces(std::vector<TPosDir>& planPoints, std::vector<T
 }
 
 void TModelEditor::Join(TPosDir& p, TPosDir& n) {
+    // Noted first: EnsureCon may add a connector to one side even when the
+    // other cannot be joined.
+    NoteChanged(p.element);
+    NoteChanged(n.element);
     if (!EnsureCon(p) || !EnsureCon(n)) {
         return;
     }

@@ -92,6 +92,7 @@ void TModelEditor::Delete() {
     }
     const std::vector<TElement*> removed = selection;
     for (TElement* x : removed) {
+        NoteChanged(x);
         base->RemoveSubElement(x);
     }
     // Only after all are out: links between two deleted elements need no
@@ -120,6 +121,7 @@ void TModelEditor::UnlinkNeighbours(TElement* x) {
         }
         ClearLinksTo(x, neighbour->name);
         if (!x->name.empty()) {
+            NoteChanged(neighbour);
             ClearLinksTo(neighbour, x->name);
         }
     }
@@ -178,12 +180,14 @@ void TModelEditor::ChangeAttribute(const std::string& attrName, const std::strin
 void TModelEditor::ApplyAttributeChange(const std::string& attrName, const std::string& newvalue,
                                         bool refExtOnly, TElement* singleElement) {
     if (singleElement != nullptr) {
+        NoteChanged(singleElement);
         singleElement->BeginUpdate();
         singleElement->SetAttribute(attrName, newvalue);
         singleElement->EndUpdate();
         return;
     }
     for (TElement* e : selection) {
+        NoteChanged(e);
         if (refExtOnly) {
             // Attributes that do not move a reference need no rebuild.
             if (dynamic_cast<TRefExt*>(e) != nullptr) {
@@ -227,6 +231,7 @@ void TModelEditor::MoveIntoPlan(TElement* container, bool bytag) {
     std::vector<TElement*> elements;
     for (int i = 0; i < container->GetNofSubElements(); ++i) {
         elements.push_back(container->GetSubElement(i));
+        NoteChangedName(elements.back()->name);
     }
     if (!bytag) {
         for (TElement* e : elements) {

@@ -213,7 +213,13 @@ void TModelEditor::Undo() {
     }
     SetModified();
     const int first = FirstEntryOfLastStep();
+    // The rebuild replaces the whole tree, but all it changes is what the
+    // step had changed: that is what views are told.
+    NoteUndoneStep(first, logPosition);
+    TPlanChanges noted = TakeChanges();
     RebuildUpTo(first);
+    changes = std::move(noted);
+    NoteUndoneStep(first, logPosition);
     logPosition = first - 1;
 }
 

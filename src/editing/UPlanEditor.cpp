@@ -326,7 +326,7 @@ void TPlanEditor::CutSelection() {
     }
     EndElementEdit(true);
     editor->Cut();
-    ToLines();
+    UpdateScene();
     Redraw();
 }
 
@@ -340,7 +340,7 @@ void TPlanEditor::DeleteSelection() {
     }
     EndElementEdit(true);
     editor->DeleteAndMoveOn();
-    ToLines();
+    UpdateScene();
     Redraw();
 }
 
@@ -362,7 +362,7 @@ void TPlanEditor::Undo() {
     EndElementEdit(false);
     editMode = 0;
     editor->Undo();
-    ToLines();
+    UpdateScene();
     Redraw();
     Changed();
 }
@@ -374,7 +374,7 @@ void TPlanEditor::Redo() {
     EndElementEdit(false);
     editMode = 0;
     editor->Redo();
-    ToLines();
+    UpdateScene();
     Redraw();
     Changed();
 }
@@ -425,9 +425,37 @@ void TPlanEditor::EnsureTransform() {
 }
 
 void TPlanEditor::ToLines() {
+    editor->TakeChanges();
+    unloggedChanges.clear();
+    drawnPlan.valid = false;
+    changedAreaPending = false;
+    drawnPreviewArea = TAABB{};
     world->Clear();
     previewObject = nullptr;
-    BuildPlanScene(editor->base, world.get());
+    sceneIndex.Rebuild(editor->base, *world);
+    UpdatePreview();
+    if (driving != nullptr) {
+        driving->SceneRebuilt();
+    }
+}
+
+void TPlanEditor::UpdateScene() {
+    TPlanChanges changes = editor->TakeChanges();
+    if (changes.all) {
+        ToLines();
+        return;
+    }
+    changes.names.insert(unloggedChanges.begin(), unloggedChanges.end());
+    unloggedChanges.clear();
+    const TPlanSceneIndex::TPatchResult patch =
+        sceneIndex.Patch(editor->base, *world, changes.names, previewObject);
+    if (patch.rebuilt) {
+        drawnPlan.valid = false;
+    } else if (!patch.changedArea.empty) {
+        AABBInclude(changedArea, patch.changedArea.a);
+        AABBInclude(changedArea, patch.changedArea.b);
+        changedAreaPending = true;
+    }
     UpdatePreview();
     if (driving != nullptr) {
         driving->SceneRebuilt();
@@ -440,11 +468,65 @@ void TPlanEditor::Redraw() {
         const int layerOverride = forceWireFrame ? kDrawModeWireFrame : 0;
         // While pieces hang at the mouse only they are drawn anew over the
         // kept picture of the plan.
-        world->Render2d(layerOverride, previewObject != nullptr, showRaster, rasterDX, rasterDZ);
+        const bool moving = previewObject != nullptr;
+        if (!RedrawChangedArea(layerOverride, moving)) {
+            world->Render2d(layerOverride, moving, showRaster, rasterDX, rasterDZ);
+        }
+        drawnPlan = PlanViewNow(layerOverride);
+        drawnPreviewArea = moving ? previewObject->bb : TAABB{};
     } else if (driving != nullptr) {
         driving->Render3d();
+        drawnPlan.valid = false;
+        drawnPreviewArea = TAABB{};
     }
+    changedArea = TAABB{};
+    changedAreaPending = false;
     RepaintLater(0);
+}
+
+TPlanEditor::TDrawnPlan TPlanEditor::PlanViewNow(int layerOverride) const {
+    return TDrawnPlan{true,         world->transform, layerOverride, showRaster,           rasterDX,
+                      rasterDZ,     ViewWidth(),      ViewHeight(),  world->rasterRenders};
+}
+
+bool TPlanEditor::RedrawChangedArea(int layerOverride, bool moving) {
+    // A moved preview over an unchanged plan is what the move optimisation
+    // draws best.
+    if (!changedAreaPending && (moving || drawnPreviewArea.empty)) {
+        return false;
+    }
+    if (!drawnPlan.valid) {
+        return false;
+    }
+    TAABB area = changedArea;
+    if (!drawnPreviewArea.empty) {
+        AABBInclude(area, drawnPreviewArea.a);
+        AABBInclude(area, drawnPreviewArea.b);
+    }
+    const TDrawnPlan now = PlanViewNow(layerOverride);
+    if (!SameMatrix(now.transform, drawnPlan.transform) || now.layerOverride != drawnPlan.layerOverride ||
+        now.raster != drawnPlan.raster || now.rx != drawnPlan.rx || now.rz != drawnPlan.rz ||
+        now.width != drawnPlan.width || now.height != drawnPlan.height || now.width != world->image->width ||
+        now.height != world->image->height || now.renders != drawnPlan.renders) {
+        return false;
+    }
+    // The changed objects' boxes on the raster (row 0 at the bottom), with
+    // the pixels a line's ends and a point reach beyond them.
+    constexpr int kMargin = 3;
+    const TScreenBox box = ScreenBoxOf(area, world->transform);
+    if (!std::isfinite(box.minX) || !std::isfinite(box.maxX) || !std::isfinite(box.minZ) ||
+        !std::isfinite(box.maxZ)) {
+        return false;  // a damaged box: draw everything
+    }
+    const double hw = now.width / 2;
+    const double hh = now.height / 2;
+    const auto pixel = [](double v, double limit) { return std::clamp(v, -1.0, limit + 1.0); };
+    const int left = static_cast<int>(std::floor(pixel(box.minX + hw, now.width))) - kMargin;
+    const int right = static_cast<int>(std::ceil(pixel(box.maxX + hw, now.width))) + kMargin + 1;
+    const int bottom = static_cast<int>(std::floor(pixel(box.minZ + hh, now.height))) - kMargin;
+    const int top = static_cast<int>(std::ceil(pixel(box.maxZ + hh, now.height))) + kMargin + 1;
+    world->Render2dPart(layerOverride, moving, showRaster, rasterDX, rasterDZ, left, bottom, right, top);
+    return true;
 }
 
 void TPlanEditor::UpdatePreview() {

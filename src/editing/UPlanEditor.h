@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "UElementOperations.h"
 #include "UMovablePoints.h"
 #include "UModelEditor.h"
+#include "UPlanSceneIndex.h"
 #include "UPlanDriving.h"
 #include "URaster.h"
 #include "UTrackInsertion.h"
@@ -262,6 +264,11 @@ class TPlanEditor {
     TMatrix4x4 ViewTransform() const;
     // Rebuilds the scene from the plan, keeping the insertion preview.
     void ToLines();
+    // Brings the scene in step with the plan after edits made through the
+    // model editor: only the objects of the elements they changed are built
+    // again (everything when the editor cannot name them), and the next
+    // redraw covers only the area they changed.
+    void UpdateScene();
     // Renders the plan into the raster and asks for a repaint.
     void Redraw();
     // Draws on top of the raster onto the widget's canvas: drag rectangle,
@@ -669,6 +676,37 @@ class TPlanEditor {
     std::unique_ptr<TDefaultWorld> world;
     // The insertion preview object in the world, none when nothing hangs.
     T3dObj* previewObject = nullptr;
+    // Which scene object shows which element, for UpdateScene.
+    TPlanSceneIndex sceneIndex;
+    // What the raster shows after a whole redraw of the plan view: the plan
+    // drawn with this transform, size, override and grid. While it holds, a
+    // redraw after a patch of the scene draws the changed area alone.
+    struct TDrawnPlan {
+        bool valid = false;
+        TMatrix4x4 transform;
+        int layerOverride = 0;
+        int raster = 0;
+        int rx = 0;
+        int rz = 0;
+        int width = 0;
+        int height = 0;
+        unsigned long long renders = 0;  // the world's rasterRenders after it
+    };
+    TDrawnPlan drawnPlan;
+    // The plan-space area the scene patches since the last redraw changed.
+    TAABB changedArea;
+    bool changedAreaPending = false;
+    // Where the insertion preview was drawn by the last redraw (empty when
+    // none): gone or moved, its pixels must be drawn anew.
+    TAABB drawnPreviewArea;
+    TDrawnPlan PlanViewNow(int layerOverride) const;
+    // Draws the changed area (and where the preview was) anew when the
+    // raster allows it; false when a whole redraw is needed.
+    bool RedrawChangedArea(int layerOverride, bool moving);
+    // Elements changed in place without the model editor (an edit point or
+    // a flex end being dragged): the model editor cannot name them, and an
+    // undo puts back what it recorded, so UpdateScene rebuilds them too.
+    std::unordered_set<std::string> unloggedChanges;
     // The reference points of the plan, collected on first use.
     std::optional<std::vector<TElement*>> referencePoints;
 };

@@ -191,7 +191,8 @@ void TPlanEditor::DragEditPoint(int X, int Y) {
     }
     RefreshEditPoints();
     ShowEditedElementPosition();
-    ToLines();
+    unloggedChanges.insert(e->name);
+    UpdateScene();
     Redraw();
 }
 

@@ -123,7 +123,8 @@ void TPlanEditor::FollowFlexDrag() {
         flexDragOriginal->EndUpdate();
     }
     if (BendFlexReference(reference, flexDragPoint, MousePos)) {
-        ToLines();
+        unloggedChanges.insert(reference->name);
+        UpdateScene();
         Redraw();
     }
 }

@@ -223,7 +223,7 @@ void TPlanEditor::MouseMove(TPlanShiftState shiftState, int x, int y) {
             dragInsertion = true;
             editMode = 3;
             insertion->UpdateInsertion(MousePos);
-            ToLines();
+            UpdateScene();
             Redraw();
         }
         return;

@@ -300,7 +300,7 @@ void TPlanEditor::FollowingElement() {
     dragInsertion = false;
     editMode = 3;
     insertion->UpdateInsertion(MousePos);
-    ToLines();
+    UpdateScene();
     Redraw();
 }
 
@@ -319,7 +319,7 @@ void TPlanEditor::SetThisElement(std::unique_ptr<TElement> container) {
     insertion->UpdateInsertion(MousePos);
     dragInsertion = false;
     editMode = 3;
-    ToLines();
+    UpdateScene();
     Redraw();
 }
 
@@ -338,7 +338,7 @@ void TPlanEditor::DragEnter(int x, int y) {
     dragInsertion = false;
     editMode = 3;
     insertion->UpdateInsertion(MousePos);
-    ToLines();
+    UpdateScene();
     Redraw();
     host->SetCursorKind(TPlanCursor::Hand);
 }
@@ -364,7 +364,7 @@ void TPlanEditor::InsertionEnded() {
         ShowToolHint("");
     }
     dragInsertion = false;
-    ToLines();
+    UpdateScene();
     Redraw();
     Changed();
 }

@@ -101,6 +101,7 @@ T3dObj::~T3dObj() = default;
 
 TSceneVertex* T3dObj::AddVertex(const TVector3d& p) {
     TSceneVertex* v = vertices.Add(p);
+    detail.Reset();
     AABBInclude(bb, p);
     bsValid = false;
     return v;
@@ -152,6 +153,7 @@ void T3dObj::AddTriangle(TVertex* a, TVertex* b, TVertex* c, int color, bool cul
     t.culled = culled;
     GrowIfFull(triangles, kInitialTriangles);
     triangles.push_back(t);
+    detail.Reset();
 }
 
 void T3dObj::AddLine(TVertex* a, TVertex* b, int color) {
@@ -162,6 +164,7 @@ void T3dObj::AddLine(TVertex* a, TVertex* b, int color) {
     }
     GrowIfFull(lines, kInitialLines);
     lines.push_back(TLine{resolved[0], resolved[1], color});
+    detail.Reset();
 }
 
 void T3dObj::Clear() {
@@ -171,6 +174,7 @@ void T3dObj::Clear() {
     lines.clear();
     triangles.clear();
     killList.clear();
+    detail.Reset();
 }
 
 void T3dObj::Reset() {
@@ -268,6 +272,18 @@ void TDefaultWorld::Clear() {
     elements.clear();
     moveOpt2dValid = false;
     moveOpt3dValid = false;
+}
+
+std::vector<std::unique_ptr<T3dObj>> TDefaultWorld::ReleaseObjects() {
+    std::vector<std::unique_ptr<T3dObj>> released;
+    released.swap(elements);
+    elements.reserve(released.capacity());
+    for (const auto& obj : released) {
+        obj->world = nullptr;
+    }
+    moveOpt2dValid = false;
+    moveOpt3dValid = false;
+    return released;
 }
 
 void TDefaultWorld::SetMode(bool camera) {

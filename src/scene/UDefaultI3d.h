@@ -7,6 +7,7 @@
 
 #include "UGeometryHelp.h"
 #include "UIntermediate.h"
+#include "ULevelOfDetail.h"
 #include "ZBuffer.h"
 
 // The scene implementation: T3dObj (the builder of one element's geometry) and
@@ -102,6 +103,10 @@ class T3dObj : public TIntermediate {
     const std::vector<TLine>& GetLines() const { return lines; }
     // The world holding this object, or none.
     const TDefaultWorld* GetWorld() const { return world; }
+    // The copy of the geometry for a view of pixelsPerMm pixels per
+    // millimetre in which the primitives below a pixel are points; none
+    // when the object has no such primitive there (ULevelOfDetail.h).
+    TDetailLevel* DetailFor(double pixelsPerMm) const { return detail.For(*this, pixelsPerMm); }
 
     TAABB bb;  // around all finite vertices added since the last Clear
     TVector3d bsCenter;
@@ -127,6 +132,8 @@ class T3dObj : public TIntermediate {
     std::vector<std::unique_ptr<TSceneTexture>> killList;
     // Set while a world owns the object, so that it is never owned twice.
     const TDefaultWorld* world = nullptr;
+    // Made when a view asks, dropped whenever the geometry changes.
+    mutable TDetailLevels detail;
 };
 
 class TDefaultWorld : public TInterWorld {
@@ -152,6 +159,11 @@ class TDefaultWorld : public TInterWorld {
     // whole scene each time. The memory kept never exceeds that of the
     // largest scene the world has held; the destructor frees it.
     void Clear() override;
+    // Hands every object back to the caller in scene order and leaves the
+    // world empty, so that a scene can be put together anew from objects
+    // that are kept and objects that are rebuilt (AddObject them again in
+    // the new order).
+    std::vector<std::unique_ptr<T3dObj>> ReleaseObjects();
     void SetMode(bool camera) override;
     void SetCamera(const TVector3d& aPos, const TVector3d& aLookAt, const TVector3d& aUp) override;
     void SetTransform(const TMatrix4x4& m) override;
@@ -186,6 +198,15 @@ class TDefaultWorld : public TInterWorld {
     TScreenPoint GetScreenPos(const TVector3d& x) override;
     bool GetPostionOwner(int x, int y, TObject*& e) override;
     void Render2d(int layerOverride, bool moving, int raster, double rx, double rz);
+    // Draws the plan anew in the raster's columns left..right-1 and rows
+    // bottom..top-1 (row 0 at the bottom) alone, as after an edit that
+    // changed only that area; the rest keeps what the last Render2d drew.
+    // Inside, every pixel comes out as a whole Render2d makes it. With
+    // moving, the part is drawn without the moving objects and the raster
+    // is kept as the background of the move optimisation, and then the
+    // moving objects are drawn over it, as Render2d with moving does.
+    void Render2dPart(int layerOverride, bool moving, int raster, double rx, double rz, int left, int bottom,
+                      int right, int top);
     void Render2dCanvas(TCanvas* x, int wHalf, int hHalf, const TMatrix4x4& trans, int layerOverride,
                         int raster, double rx, double rz, bool bw, bool lineonly, int penWidth);
     void Render2dOverview(TGraphics* x, int wHalf, int hHalf, const TMatrix4x4& trans, int layerOverride);
@@ -214,6 +235,13 @@ class TDefaultWorld : public TInterWorld {
     bool moveOpt2dValid = false;
     bool moveOpt3dValid = false;
     int lastOverride = 0;
+    // The raster views (plan view and 3D) draw the primitives of an object
+    // that are below a pixel as points (ULevelOfDetail.h); off, every
+    // primitive is drawn as it is.
+    bool levelOfDetail = true;
+    // Counts the renders into the raster (2D and 3D, whole or in part), so
+    // that a caller can tell whether the raster still holds its picture.
+    unsigned long long rasterRenders = 0;
     // The 15-bit raster all drawing of this world goes to.
     std::unique_ptr<TImage> image;
     // The depth buffer of the 3D render over image (UDefaultI3d_Render3d.cpp).

@@ -6,6 +6,9 @@
 // pt.x + w div 2 and row pt.z + h div 2 (row 0 at the bottom), with pt its
 // position after the world's transform; the height pt.y plays no part.
 
+#include <cmath>
+#include <vector>
+
 #include "UCanvas.h"
 #include "UCpuState.h"
 #include "UDefaultI3d.h"
@@ -30,18 +33,32 @@ bool DrawnInPass(const T3dObj& obj, TPass pass) {
     return pass == TPass::All || obj.isMoving == (pass == TPass::Moving);
 }
 
-// Whether no part of the object's box can reach the raster. An empty box
-// means no geometry: lines and triangles are only accepted over finite
-// vertices, and every finite vertex goes into the box when it is added
-// (elements add their vertices where they stay).
-bool OutsideRaster(const T3dObj& obj, const TMatrix4x4& m, int w, int h) {
+// A rectangle of raster pixels, half open, row 0 at the bottom.
+struct TRasterArea {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// An object draws nothing farther than this many pixels outside its box: a
+// line's end pixels reach one beyond its end, a point lies half a pixel
+// beside its centre.
+constexpr int kDrawingMargin = 2;
+
+// Whether no part of the object's box can reach the area (of a raster of
+// w x h pixels). An empty box means no geometry: lines and triangles are
+// only accepted over finite vertices, and every finite vertex goes into the
+// box when it is added (elements add their vertices where they stay).
+bool OutsideArea(const T3dObj& obj, const TMatrix4x4& m, int w, int h, const TRasterArea& area, int margin) {
     if (obj.bb.empty) {
         return true;
     }
     const TScreenBox box = ScreenBoxOf(obj.bb, m);
     const int hw = w / 2;
     const int hh = h / 2;
-    return box.maxX + hw < 0 || box.maxZ + hh < 0 || box.minX + hw > w || box.minZ + hh > h;
+    return box.maxX + hw < area.left - margin || box.maxZ + hh < area.bottom - margin ||
+           box.minX + hw > area.right + margin || box.minZ + hh > area.top + margin;
 }
 
 // The raster draws with the offsets of the view centre added.
@@ -52,8 +69,18 @@ struct TRasterMapping {
     TVector2d Of(const TSceneVertex& v) const { return {v.pt.x + dx, v.pt.z + dy}; }
 };
 
-void DrawObjectIntoRaster(const T3dObj& obj, bool filled, const TRasterMapping& map, TGraphics& g) {
-    for (const TSceneTriangle& t : obj.GetTriangles()) {
+// A primitive of a detail level that stands for something below a pixel.
+void DrawPoint(const TVector2d& p, int color, TGraphics& g) {
+    g.SetPixel(static_cast<int>(std::floor(p.x + 0.5)), static_cast<int>(std::floor(p.y + 0.5)), color);
+}
+
+void DrawGeometryIntoRaster(const std::vector<TSceneTriangle>& triangles, const std::vector<TLine>& lines,
+                            bool filled, const TRasterMapping& map, TGraphics& g) {
+    for (const TSceneTriangle& t : triangles) {
+        if (TDetailLevel::IsPoint(t)) {
+            DrawPoint(map.Of(*t.vert[0]), t.color, g);
+            continue;
+        }
         const TVector2d a = map.Of(*t.vert[0]);
         const TVector2d b = map.Of(*t.vert[1]);
         const TVector2d c = map.Of(*t.vert[2]);
@@ -64,28 +91,57 @@ void DrawObjectIntoRaster(const T3dObj& obj, bool filled, const TRasterMapping& 
             g.Triangle(a, b, c, t.color);
         }
     }
-    for (const TLine& l : obj.GetLines()) {
+    for (const TLine& l : lines) {
+        if (TDetailLevel::IsPoint(l)) {
+            DrawPoint(map.Of(*l.a), l.color, g);
+            continue;
+        }
         const TVector2d a = map.Of(*l.a);
         const TVector2d b = map.Of(*l.b);
         g.Line(a.x, a.y, b.x, b.y, l.color);
     }
 }
 
+// Pixels per millimetre of the plan across the screen: the plan editor's
+// transform scales x and z alike.
+double PlanScale(const TMatrix4x4& m) {
+    return std::sqrt(std::fabs(m[0][0] * m[2][2] - m[0][2] * m[2][0]));
+}
+
+// The object, or the detail level the scale calls for. Moving objects
+// change from frame to frame and are always drawn as they are.
+void DrawObjectIntoRaster(const T3dObj& obj, const TDefaultWorld& world, double scale, bool filled,
+                          const TRasterMapping& map, TGraphics& g) {
+    TDetailLevel* level = world.levelOfDetail && !obj.isMoving ? obj.DetailFor(scale) : nullptr;
+    if (level == nullptr) {
+        TransformVertices(obj, world.transform);
+        DrawGeometryIntoRaster(obj.GetTriangles(), obj.GetLines(), filled, map, g);
+        return;
+    }
+    for (TSceneVertex& v : level->vertices) {
+        v.pt = ApplyTransform(world.transform, v.p);
+    }
+    DrawGeometryIntoRaster(level->triangles, level->lines, filled, map, g);
+}
+
 // One pass over the scene in scene order; later objects cover earlier ones.
 // The draw mode and the kind are checked before the box, so that a pass of
 // the few moving objects does not transform the whole background.
-void DrawObjectsIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass) {
+void DrawObjectsIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass, const TRasterArea* part = nullptr) {
     world.lastOverride = layerOverride;
     TImage& image = *world.image;
+    const TRasterArea area = part != nullptr ? *part : TRasterArea{0, 0, image.width, image.height};
+    const int margin = part != nullptr ? kDrawingMargin : 0;
     const TRasterMapping map{static_cast<double>(image.width / 2), static_cast<double>(image.height / 2)};
+    const double scale = PlanScale(world.transform);
     for (int i = 0; i < world.GetNofElements(); ++i) {
         const T3dObj& obj = *world.GetElement(i);
-        if (!DrawnInPass(obj, pass) || OutsideRaster(obj, world.transform, image.width, image.height)) {
+        if (!DrawnInPass(obj, pass) ||
+            OutsideArea(obj, world.transform, image.width, image.height, area, margin)) {
             continue;
         }
-        TransformVertices(obj, world.transform);
         const bool filled = obj.renderStyle == kDrawModeNormal && layerOverride != kDrawModeWireFrame;
-        DrawObjectIntoRaster(obj, filled, map, *image.graphics);
+        DrawObjectIntoRaster(obj, world, scale, filled, map, *image.graphics);
     }
 }
 
@@ -156,6 +212,7 @@ void DrawPlanIntoRaster(TDefaultWorld& world, int layerOverride, TPass pass, int
 // the background looks.
 void TDefaultWorld::Render2d(int layerOverride, bool moving, int raster, double rx, double rz) {
     ClearUpperVectorState();
+    ++rasterRenders;
     TGraphics& g = *image->graphics;
     if (moving && optimizeMoves) {
         if (moveOpt2dValid && layerOverride == lastOverride) {
@@ -172,6 +229,26 @@ void TDefaultWorld::Render2d(int layerOverride, bool moving, int raster, double 
     }
     DrawPlanIntoRaster(*this, layerOverride, TPass::All, raster, rx, rz);
     moveOpt2dValid = false;
+}
+
+void TDefaultWorld::Render2dPart(int layerOverride, bool moving, int raster, double rx, double rz, int left,
+                                 int bottom, int right, int top) {
+    ClearUpperVectorState();
+    ++rasterRenders;
+    TGraphics& g = *image->graphics;
+    g.SetClip(left, bottom, right, top);
+    g.FillClip(-1);
+    DrawGridIntoRaster(*this, raster, rx, rz);
+    const TRasterArea part{left, bottom, right, top};
+    DrawObjectsIntoRaster(*this, layerOverride, moving ? TPass::Still : TPass::All, &part);
+    g.ResetClip();
+    moveOpt2dValid = false;
+    if (moving) {
+        g.Keep();
+        moveOpt2dValid = true;
+        moveOpt3dValid = false;
+        DrawObjectsIntoRaster(*this, layerOverride, TPass::Moving);
+    }
 }
 
 // Only the lines: the overview is small, and the track's lines are what makes

@@ -88,6 +88,7 @@ void RenderPass(TDefaultWorld& world, int layerOverride, TPassObjects which, boo
     }
     const TCamera3d camera{world.transform, world.distpp, world.image->width, world.image->height};
     TRenderPass3d pass(camera, world.frustum, *world.rasterizer);
+    pass.levelOfDetail = world.levelOfDetail;
     for (int i = 0; i < world.GetNofElements(); ++i) {
         T3dObj& obj = *world.GetElement(i);
         if (obj.renderStyle == kDrawModeHidden ||
@@ -113,6 +114,7 @@ void FitRasterizerToImage(TDefaultWorld& world) {
 
 void TDefaultWorld::Render(int layerOverride, bool movedOnly) {
     ClearUpperVectorState();
+    ++rasterRenders;
     FitRasterizerToImage(*this);
     if (image->graphics == nullptr) {
         return;

@@ -76,6 +76,67 @@ void TBGR555Graphics::SetBuffer(int width, int height, int scanWidth, std::uint1
     FHeight = usable ? height : 0;
     FWidth = usable ? width : 0;
     backup.reset();  // a kept picture of another size is useless
+    ResetClip();
+}
+
+void TBGR555Graphics::SetClip(int left, int bottom, int right, int top) {
+    clipLeft = std::clamp(left, 0, FWidth);
+    clipBottom = std::clamp(bottom, 0, FHeight);
+    clipRight = std::clamp(right, clipLeft, FWidth);
+    clipTop = std::clamp(top, clipBottom, FHeight);
+    clipped = true;
+}
+
+void TBGR555Graphics::ResetClip() {
+    clipped = false;
+    clipLeft = 0;
+    clipBottom = 0;
+    clipRight = FWidth;
+    clipTop = FHeight;
+}
+
+void TBGR555Graphics::FillClip(int color) {
+    if (!clipped) {
+        Clear(color);
+        return;
+    }
+    const std::uint16_t pixel = ColorToBGR555(color);
+    for (int y = clipBottom; y < clipTop; ++y) {
+        std::fill(Row(y) + clipLeft, Row(y) + clipRight, pixel);
+    }
+}
+
+template <bool alongY>
+inline bool TBGR555Graphics::InClip(int s, int t) const {
+    const int x = alongY ? t : s;
+    const int y = alongY ? s : t;
+    return x >= clipLeft && x < clipRight && y >= clipBottom && y < clipTop;
+}
+
+template <bool alongY>
+inline void TBGR555Graphics::ClippedPair(int s, int t, double alpha0, double alpha1, const TChannels& colour) {
+    if (!clipped) {
+        BlendPair<alongY>(s, t, alpha0, alpha1, colour);
+        return;
+    }
+    const bool in0 = InClip<alongY>(s, t);
+    const bool in1 = InClip<alongY>(s, t + 1);
+    // BlendPair gives the values of two BlendAt calls, so splitting it at
+    // the clip's edge changes no pixel.
+    if (in0 && in1) {
+        BlendPair<alongY>(s, t, alpha0, alpha1, colour);
+        return;
+    }
+    if (in0)
+        BlendAt<alongY>(s, t, alpha0, colour);
+    if (in1)
+        BlendAt<alongY>(s, t + 1, alpha1, colour);
+}
+
+template <bool alongY>
+inline void TBGR555Graphics::ClippedAt(int s, int t, double alpha, const TChannels& colour) {
+    if (!clipped || InClip<alongY>(s, t))
+        BlendAt<alongY>(s, t, alpha, colour);
 }
 
 TBGR555Graphics::TChannels TBGR555Graphics::ChannelsOf(int color) {
@@ -96,13 +157,13 @@ std::size_t TBGR555Graphics::PixelWords() const {
 }
 
 void TBGR555Graphics::SetPixel(int x, int y, int color) {
-    if (x < 0 || x >= FWidth || y < 0 || y >= FHeight)
+    if (x < clipLeft || x >= clipRight || y < clipBottom || y >= clipTop)
         return;
     Row(y)[x] = ColorToBGR555(color);
 }
 
 void TBGR555Graphics::SetPixelAlpha(int x, int y, double alpha, int color) {
-    if (x < 0 || x >= FWidth || y < 0 || y >= FHeight || !std::isfinite(alpha))
+    if (x < clipLeft || x >= clipRight || y < clipBottom || y >= clipTop || !std::isfinite(alpha))
         return;
     const TChannels colour = ChannelsOf(color);
     std::uint16_t& pixel = Row(y)[x];
@@ -209,15 +270,18 @@ void TBGR555Graphics::WuLine(double s0, double t0, double s1, double t1, const T
     PlotInterior<alongY>(firstS, firstT, lastS, gradient, colour);
 }
 
-// Whether a line (s0 <= s1) keeps at least a pixel away from the raster's
-// edges. Then the end points move by at most half a pixel along s and t (the
-// gradient is at most 1), every pixel the line plots lies inside, and none of
-// the clipping of PlotEnd and PlotInterior changes anything.
+// Whether a line (s0 <= s1) keeps at least a pixel away from the edges of
+// the raster, or of the clip rectangle. Then the end points move by at most
+// half a pixel along s and t (the gradient is at most 1), every pixel the
+// line plots lies inside, and none of the clipping of PlotEnd and
+// PlotInterior changes anything.
 template <bool alongY>
 bool TBGR555Graphics::WellInside(double s0, double t0, double s1, double t1) const {
-    const int sLimit = alongY ? FHeight : FWidth;
-    const int tLimit = alongY ? FWidth : FHeight;
-    return s0 >= 1 && s1 <= sLimit - 2 && std::min(t0, t1) >= 1 && std::max(t0, t1) <= tLimit - 2;
+    const int sLow = alongY ? clipBottom : clipLeft;
+    const int tLow = alongY ? clipLeft : clipBottom;
+    const int sLimit = alongY ? clipTop : clipRight;
+    const int tLimit = alongY ? clipRight : clipTop;
+    return s0 >= sLow + 1 && s1 <= sLimit - 2 && std::min(t0, t1) >= tLow + 1 && std::max(t0, t1) <= tLimit - 2;
 }
 
 // PlotEnd, PlotEnd and PlotInterior for a line that is WellInside: the same
@@ -261,13 +325,13 @@ void TBGR555Graphics::PlotEnd(double s, double t, double weight, const TChannels
     ti -= t < ti ? 1 : 0;
     const double share = t - ti;
     if (ti >= 0 && ti + 1 < tLimit) {
-        BlendPair<alongY>(si, ti, (1.0 - share) * weight, share * weight, colour);
+        ClippedPair<alongY>(si, ti, (1.0 - share) * weight, share * weight, colour);
         return;
     }
     if (ti >= 0)
-        BlendAt<alongY>(si, ti, (1.0 - share) * weight, colour);
+        ClippedAt<alongY>(si, ti, (1.0 - share) * weight, colour);
     if (ti + 1 < tLimit)
-        BlendAt<alongY>(si, ti + 1, share * weight, colour);
+        ClippedAt<alongY>(si, ti + 1, share * weight, colour);
 }
 
 // The columns strictly between the end columns. Only the columns whose pixels
@@ -306,13 +370,13 @@ void TBGR555Graphics::PlotInterior(double firstS, double firstT, double lastS, d
         const bool lower = ti >= 0;
         const bool upper = ti + 1 < tLimit && share > 0;
         if (lower && upper) {
-            BlendPair<alongY>(s, ti, 1.0 - share, share, colour);
+            ClippedPair<alongY>(s, ti, 1.0 - share, share, colour);
             continue;
         }
         if (lower)
-            BlendAt<alongY>(s, ti, 1.0 - share, colour);
+            ClippedAt<alongY>(s, ti, 1.0 - share, colour);
         if (upper)
-            BlendAt<alongY>(s, ti + 1, share, colour);
+            ClippedAt<alongY>(s, ti + 1, share, colour);
     }
 }
 
@@ -387,12 +451,12 @@ void TBGR555Graphics::AddCrossing(TEdgeRow& row, double x) const {
 // Spans wholly beside the raster are skipped; the others are limited to its
 // columns.
 void TBGR555Graphics::FillRows(int firstRow, int endRow, std::uint16_t pixel) {
-    for (int y = firstRow; y < endRow; ++y) {
+    for (int y = std::max(firstRow, clipBottom); y < std::min(endRow, clipTop); ++y) {
         const TEdgeRow& row = edgeTable[static_cast<std::size_t>(y)];
-        if (row.count != 2 || row.right < row.left || row.right < 0 || row.left >= FWidth)
+        if (row.count != 2 || row.right < row.left || row.right < clipLeft || row.left >= clipRight)
             continue;
         std::uint16_t* line = Row(y);
-        std::fill(line + std::max(row.left, 0), line + std::min(row.right, FWidth - 1) + 1, pixel);
+        std::fill(line + std::max(row.left, clipLeft), line + std::min(row.right, clipRight - 1) + 1, pixel);
     }
 }
 

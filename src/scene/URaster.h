@@ -79,6 +79,14 @@ class TGraphics : public TObject {
     // only the moving objects over a kept background).
     virtual void Keep() = 0;
     virtual void Restore() = 0;
+    // Limits every drawing operation to the columns left..right-1 and the
+    // rows bottom..top-1 (cut to the raster) until ResetClip, so that a part
+    // of a picture can be drawn anew: the pixels inside come out exactly as
+    // a drawing of the whole raster makes them.
+    virtual void SetClip(int left, int bottom, int right, int top) = 0;
+    virtual void ResetClip() = 0;
+    // Fills the clip rectangle (without one, the whole raster).
+    virtual void FillClip(int color) = 0;
 };
 
 class TBGR555Graphics : public TGraphics {
@@ -100,6 +108,9 @@ class TBGR555Graphics : public TGraphics {
     void Keep() override;
     // Does nothing unless Keep ran since the last SetBuffer.
     void Restore() override;
+    void SetClip(int left, int bottom, int right, int top) override;
+    void ResetClip() override;
+    void FillClip(int color) override;
 
   private:
     struct TChannels {
@@ -139,6 +150,15 @@ class TBGR555Graphics : public TGraphics {
     void EnterEdge(const TVector2d& p, const TVector2d& q, int rowLimit);
     void AddCrossing(TEdgeRow& row, double x) const;
     void FillRows(int firstRow, int endRow, std::uint16_t pixel);
+    // Inside the clip rectangle (s, t as for BlendAt).
+    template <bool alongY>
+    bool InClip(int s, int t) const;
+    // BlendPair and BlendAt for the checked paths of a line: with a clip
+    // rectangle only the pixels inside it are blended.
+    template <bool alongY>
+    void ClippedPair(int s, int t, double alpha0, double alpha1, const TChannels& colour);
+    template <bool alongY>
+    void ClippedAt(int s, int t, double alpha, const TChannels& colour);
 
     std::uint16_t* FPointerToBitmap = nullptr;
     std::unique_ptr<std::uint16_t[]> backup;
@@ -147,6 +167,12 @@ class TBGR555Graphics : public TGraphics {
     int FWidth = 0;
     // Allocated once, so that no triangle allocates.
     std::vector<TEdgeRow> edgeTable;
+    // The clip rectangle, half open; the whole raster when clipped is false.
+    bool clipped = false;
+    int clipLeft = 0;
+    int clipBottom = 0;
+    int clipRight = 0;
+    int clipTop = 0;
 };
 
 // A raster image. The fields are for reading; change the size with SetSize.

@@ -14,6 +14,10 @@ const TVector3d& LightDirection() {
     return light;
 }
 
+// Objects nearer than this are drawn whole: their detail would need levels
+// finer than any primitive.
+constexpr double kMinDetailDepth = 50;
+
 int BehindCount(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return (a & kClipBehind) + (b & kClipBehind) + (c & kClipBehind);
 }
@@ -31,10 +35,46 @@ bool TRenderPass3d::RenderObject(T3dObj& obj, bool filled) {
     if (IsOutside(obj)) {
         return false;
     }
+    if (TDetailLevel* level = DetailLevelOf(obj)) {
+        DrawLevel(*level, filled, obj.elementBase);
+        return true;
+    }
     ProjectVertices(obj);
     DrawLines(obj);
     DrawTriangles(obj, filled);
     return true;
+}
+
+TDetailLevel* TRenderPass3d::DetailLevelOf(const T3dObj& obj) const {
+    if (!levelOfDetail || obj.isMoving) {
+        return nullptr;
+    }
+    // The sphere is generous (its radius is the box's whole diagonal), so
+    // no part of the object is nearer than this.
+    const auto& m = camera.transform.m;
+    const TVector3d& c = obj.bsCenter;
+    const double depth = c.x * m[0][2] + c.y * m[1][2] + c.z * m[2][2] + m[3][2] - obj.bsRadius;
+    if (!(depth > kMinDetailDepth)) {
+        return nullptr;
+    }
+    return obj.DetailFor(camera.distpp / depth);
+}
+
+void TRenderPass3d::DrawLevel(TDetailLevel& level, bool filled, TObject* owner) {
+    for (TSceneVertex& v : level.vertices) {
+        Project(v);
+        v.clipCodes = frustum.ClipCodes(v.p);
+    }
+    for (const TLine& line : level.lines) {
+        // A line's point goes through the line rasterizer, which draws a
+        // line of no length as the one pixel it lies in.
+        DrawLine(line, owner);
+    }
+    for (const TSceneTriangle& tri : level.triangles) {
+        if (!TDetailLevel::IsPoint(tri)) {
+            DrawTriangle(tri, filled, owner);
+        }
+    }
 }
 
 bool TRenderPass3d::IsOutside(T3dObj& obj) const {

@@ -7,6 +7,7 @@
 
 class T3dObj;
 class TRasterizer;
+struct TDetailLevel;
 
 // The camera of a 3D render: the plan-to-view matrix (x right, y up, z depth
 // along the view direction, millimetres from the camera), the focal distance
@@ -35,6 +36,12 @@ class TRenderPass3d {
     // filled: triangles are filled; otherwise only their edges are drawn.
     // False when the object lies outside the view and nothing was done.
     bool RenderObject(T3dObj& obj, bool filled);
+    // With levelOfDetail, an object whose nearest part is far enough for
+    // some of its primitives to shrink below a pixel is drawn from its detail
+    // level (ULevelOfDetail.h): its points of lines as single pixels, its
+    // points of triangles not at all, as the rasterizer draws nothing of a
+    // triangle less than a pixel wide.
+    bool levelOfDetail = false;
 
     // The bounding sphere (computed when not valid) lies wholly outside the
     // near plane or a side plane.
@@ -61,6 +68,9 @@ class TRenderPass3d {
     // when the ray runs parallel to the plane.
     bool CutAtNearPlane(const TSceneVertex& from, const TSceneVertex& to, bool textured,
                         TSceneVertex& cut) const;
+    // The detail level the object's nearest depth calls for, or none.
+    TDetailLevel* DetailLevelOf(const T3dObj& obj) const;
+    void DrawLevel(TDetailLevel& level, bool filled, TObject* owner);
     void DrawLine(const TLine& line, TObject* owner);
     void DrawTriangle(const TSceneTriangle& tri, bool filled, TObject* owner);
     // A triangle wholly in front of the near plane.

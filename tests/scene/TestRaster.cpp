@@ -631,3 +631,66 @@ TEST(RasterBitmap, SavingReportsWhatCannotBeWritten) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Clip rectangle: a part of a picture drawn anew comes out as the whole
+// picture drawn at once, and nothing outside the part changes.
+
+namespace {
+
+// A picture of blended lines at many angles and lengths (some sub-pixel,
+// some crossing the raster's edge), filled triangles and single pixels,
+// drawn over a grey background so that every blend shows.
+void DrawClipScene(TGraphics& g) {
+    g.FillClip(0x808080);
+    for (int i = 0; i < 60; ++i) {
+        const double a = i * 0.37;
+        const double length = i % 7 == 0 ? 0.6 : 15 + i * 2.3;
+        const double x = 20 + (i * 37) % 150;
+        const double y = 10 + (i * 23) % 110;
+        g.Line(x, y, x + length * std::cos(a), y + length * std::sin(a), 0x102030 * (i % 5 + 1));
+    }
+    for (int i = 0; i < 12; ++i) {
+        const double x = -10 + i * 17.3;
+        const double y = 5 + (i * 31) % 100;
+        g.Triangle({x, y}, {x + 25.5, y + 7.25}, {x + 9.75, y + 30.5}, 0x00A0FF - i * 0x0A0000);
+        g.SetPixel(static_cast<int>(x + 12), static_cast<int>(y + 12), 0x00FF00);
+        g.SetPixelAlpha(static_cast<int>(x + 13), static_cast<int>(y + 12), 0.4, 0xFF0000);
+    }
+}
+
+}  // namespace
+
+TEST(RasterClip, APartDrawnAnewEqualsTheWholePictureAndLeavesTheRestAlone) {
+    struct TCase {
+        int left, bottom, right, top;
+    };
+    TImage whole(BGR555, 181, 127);
+    DrawClipScene(*whole.graphics);
+    for (const TCase& c : {TCase{40, 30, 90, 80}, TCase{0, 0, 181, 127}, TCase{-20, -5, 30, 200},
+                           TCase{120, 100, 400, 400}, TCase{77, 50, 78, 51}, TCase{60, 60, 60, 90}}) {
+        TImage part(BGR555, 181, 127);
+        part.graphics->Clear(0x123456);
+        part.graphics->SetClip(c.left, c.bottom, c.right, c.top);
+        DrawClipScene(*part.graphics);
+        part.graphics->ResetClip();
+        const std::uint16_t untouched = ColorToBGR555(0x123456);
+        int inside = 0;
+        for (int y = 0; y < 127; ++y) {
+            for (int x = 0; x < 181; ++x) {
+                const bool in = x >= c.left && x < c.right && y >= c.bottom && y < c.top;
+                inside += in ? 1 : 0;
+                ASSERT_EQ(part.GetPixel(x, y), in ? whole.GetPixel(x, y) : untouched)
+                    << "clip " << c.left << "," << c.bottom << "," << c.right << "," << c.top << " pixel " << x
+                    << "," << y;
+            }
+        }
+        EXPECT_EQ(inside > 0, c.right > c.left && c.top > c.bottom && c.right > 0 && c.top > 0);
+    }
+    // After ResetClip everything is drawn again.
+    TImage again(BGR555, 181, 127);
+    again.graphics->SetClip(10, 10, 20, 20);
+    again.graphics->ResetClip();
+    DrawClipScene(*again.graphics);
+    EXPECT_EQ(std::memcmp(again.Bits(), whole.Bits(), static_cast<std::size_t>(whole.scanWidth) * 127), 0);
+}

@@ -246,6 +246,10 @@ void TGradientChain::DropAppended() {
     }
 }
 
+TChainConnector TGradientChain::OwnEnd() const {
+    return originals.empty() ? TChainConnector{} : EndOf(static_cast<int>(originals.size()) - 1);
+}
+
 bool TGradientChain::OriginalEndIsFree() const {
     if (originals.empty()) {
         return true;

@@ -86,6 +86,8 @@ class TGradientChain {
     // again replaces what was appended before.
     void Append(std::vector<std::unique_ptr<TElement>> more, const std::string& entry,
                 const std::string& exit);
+    // End B of the chain's own pieces, where appended pieces start.
+    TChainConnector OwnEnd() const;
     int AppendedCount() const { return Count() - static_cast<int>(originals.size()); }
     // The chain's own end B (before anything was appended) is joined to no
     // other piece, so track can be laid on from it.

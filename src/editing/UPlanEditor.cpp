@@ -428,6 +428,8 @@ void TPlanEditor::ToLines() {
     world->Clear();
     previewObject = nullptr;
     BuildPlanScene(editor->base, world.get());
+    gradientMarkerObject = nullptr;
+    AddGradientMarkerObject();
     UpdatePreview();
     if (driving != nullptr) {
         driving->SceneRebuilt();

@@ -13,8 +13,8 @@
 #include "UCanvas.h"
 #include "UDefaultI3d.h"
 #include "UElementOperations.h"
-#include "UMovablePoints.h"
 #include "UModelEditor.h"
+#include "UMovablePoints.h"
 #include "UPlanDriving.h"
 #include "URaster.h"
 #include "UTrackInsertion.h"
@@ -22,7 +22,7 @@
 
 // A placed catalogue piece (element library).
 class TRefExt;
-class TGradientChain;
+#include "UGradient.h"
 
 // The plan window's behaviour without the window: view mapping, zoom, pan,
 // overview, picking, the pointer and keyboard gestures, piece choosing, the
@@ -87,6 +87,11 @@ struct TPlanText;
 // draw them; elements without a text add nothing.
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
                       std::vector<TPlanText>& texts);
+// Appends the heights of the joints of a placed piece that does not lie
+// level at height 0, one label at each of its connectors (a joint between two
+// pieces only once), so ramps and helices show how they climb.
+void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                             std::vector<TPlanText>& texts);
 
 class TPlanEditorHost {
   public:
@@ -350,6 +355,10 @@ class TPlanEditor {
     bool CanMakeGradient() const;
     // Puts the chain's pieces into the plan in place of the originals.
     void ApplyGradient(TGradientChain& chain);
+    // The red marker at end A of a chain, shown while the gradient dialog is
+    // open: at the connector c, arrow along its direction; none hides it.
+    void ShowGradientMarker(const std::optional<TChainConnector>& c);
+    bool HasGradientMarker() const { return gradientMarker != nullptr; }
 
     // ---- Edit points (UPlanEditor_EditPoints.cpp) ----
     // Shows the handles of e (with label, the name label of a placed piece).
@@ -608,6 +617,10 @@ class TPlanEditor {
     std::unique_ptr<TDefaultWorld> world;
     // The insertion preview object in the world, none when nothing hangs.
     T3dObj* previewObject = nullptr;
+    // The end-A marker of the gradient dialog and its object in the world.
+    std::unique_ptr<TElement> gradientMarker;
+    T3dObj* gradientMarkerObject = nullptr;
+    void AddGradientMarkerObject();
     // The reference points of the plan, collected on first use.
     std::optional<std::vector<TElement*>> referencePoints;
 };

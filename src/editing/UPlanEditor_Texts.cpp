@@ -130,6 +130,68 @@ void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool select
     texts.push_back(std::move(text));
 }
 
+namespace {
+
+// Heights closer to 0 than this count as level: what rounding leaves of a
+// piece laid flat.
+constexpr double kLevelTolerance = 0.05;
+// The joint labels are smaller than the name labels they sit beside.
+constexpr double kJointTextShare = 0.6;
+
+// Numbered plan names in number order, so a joint shared by two pieces is
+// labelled by one of them only.
+bool NameBefore(const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+}  // namespace
+
+void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                             std::vector<TPlanText>& texts) {
+    const auto* placed = dynamic_cast<const TRefExt*>(e);
+    const TElement* piece = placed != nullptr ? GetRailDefinition(e) : nullptr;
+    if (piece == nullptr) {
+        return;
+    }
+    struct TJoint {
+        TChainConnector at;
+        std::string neighbour;
+    };
+    std::vector<TJoint> joints;
+    bool level = true;
+    for (int i = 0; i < piece->GetNofSubElements(); ++i) {
+        const TElement* connector = piece->GetSubElement(i);
+        if (connector->className != "Connector") {
+            continue;
+        }
+        TJoint j{ConnectorOfPiece(e, connector->name), {}};
+        for (int k = 0; k < e->GetNofSubElements(); ++k) {
+            const TElement* con = e->GetSubElement(k);
+            if (con->className == "Con" && con->name == connector->name) {
+                j.neighbour = con->GetAttributeValue("to");
+            }
+        }
+        level = level && std::fabs(j.at.pos.y) < kLevelTolerance;
+        joints.push_back(std::move(j));
+    }
+    if (level) {
+        return;
+    }
+    const double nameHeight = FloatAttribute(e, "rnh", kDefaultPlanTextHeight);
+    for (const TJoint& j : joints) {
+        if (!j.neighbour.empty() && NameBefore(j.neighbour, e->name)) {
+            continue;
+        }
+        TPlanText text;
+        text.layerDrawMode = world.GetLayerDrawMode(placed->layer);
+        text.selected = selected;
+        text.pos = j.at.pos;
+        text.text = Fixed(j.at.pos.y, 1);
+        text.heightMm = nameHeight * kJointTextShare;
+        texts.push_back(std::move(text));
+    }
+}
+
 // ------------------------------------------------------------------ painting
 
 void TPlanEditor::PaintOverlay(TCanvas& canvas) {
@@ -176,6 +238,7 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
         for (int i = 0; i < editor->base->GetNofSubElements(); ++i) {
             const TElement* e = editor->base->GetSubElement(i);
             CollectPlanTexts(e, *world, editor->IsSelected(e), texts);
+            CollectJointHeightTexts(e, *world, editor->IsSelected(e), texts);
         }
         DrawPlanTexts(&canvas, wHalf, hHalf, ViewTransform(), texts, false);
     }

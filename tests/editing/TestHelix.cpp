@@ -33,6 +33,11 @@ struct THelixCase {
     double clearance;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const THelixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HelixFiguresTest : public ChainTest, public ::testing::WithParamInterface<THelixCase> {};
 
 TEST_P(HelixFiguresTest, MatchTheHandWorkedFigures) {

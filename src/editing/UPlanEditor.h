@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,10 +90,12 @@ struct TPlanText;
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
                       std::vector<TPlanText>& texts);
 // Appends the heights of the joints of a placed piece that does not lie
-// level at height 0, one label at each of its connectors (a joint between two
-// pieces only once), so ramps and helices show how they climb.
+// level at height 0, one label at each of its connectors, so ramps and
+// helices show how they climb. labelled holds the joints labelled so far
+// (on a 0.1 mm grid): a joint between two pieces is labelled once.
+using TLabelledJoints = std::set<std::tuple<long long, long long, long long>>;
 void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
-                             std::vector<TPlanText>& texts);
+                             std::vector<TPlanText>& texts, TLabelledJoints& labelled);
 
 class TPlanEditorHost {
   public:

@@ -138,48 +138,51 @@ constexpr double kLevelTolerance = 0.05;
 // The joint labels are smaller than the name labels they sit beside.
 constexpr double kJointTextShare = 0.6;
 
-// Numbered plan names in number order, so a joint shared by two pieces is
-// labelled by one of them only.
-bool NameBefore(const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+// Joints closer than this share one label.
+constexpr double kJointGrid = 0.1;
+
+}  // namespace
+
+namespace {
+
+struct TJoint {
+    TChainConnector at;
+};
+
+// The joints of a placed piece; level when all of them lie at height 0.
+std::vector<TJoint> JointsOf(const TElement* e, bool& level) {
+    std::vector<TJoint> joints;
+    level = true;
+    const TElement* piece = dynamic_cast<const TRefExt*>(e) != nullptr ? GetRailDefinition(e) : nullptr;
+    for (int i = 0; piece != nullptr && i < piece->GetNofSubElements(); ++i) {
+        const TElement* connector = piece->GetSubElement(i);
+        if (connector->className != "Connector") {
+            continue;
+        }
+        TJoint j{ConnectorOfPiece(e, connector->name)};
+        level = level && std::fabs(j.at.pos.y) < kLevelTolerance;
+        joints.push_back(std::move(j));
+    }
+    return joints;
 }
 
 }  // namespace
 
 void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
-                             std::vector<TPlanText>& texts) {
-    const auto* placed = dynamic_cast<const TRefExt*>(e);
-    const TElement* piece = placed != nullptr ? GetRailDefinition(e) : nullptr;
-    if (piece == nullptr) {
-        return;
-    }
-    struct TJoint {
-        TChainConnector at;
-        std::string neighbour;
-    };
-    std::vector<TJoint> joints;
+                             std::vector<TPlanText>& texts, TLabelledJoints& labelled) {
     bool level = true;
-    for (int i = 0; i < piece->GetNofSubElements(); ++i) {
-        const TElement* connector = piece->GetSubElement(i);
-        if (connector->className != "Connector") {
-            continue;
-        }
-        TJoint j{ConnectorOfPiece(e, connector->name), {}};
-        for (int k = 0; k < e->GetNofSubElements(); ++k) {
-            const TElement* con = e->GetSubElement(k);
-            if (con->className == "Con" && con->name == connector->name) {
-                j.neighbour = con->GetAttributeValue("to");
-            }
-        }
-        level = level && std::fabs(j.at.pos.y) < kLevelTolerance;
-        joints.push_back(std::move(j));
-    }
-    if (level) {
+    const std::vector<TJoint> joints = JointsOf(e, level);
+    if (level || joints.empty()) {
         return;
     }
+    const auto* placed = dynamic_cast<const TBasicElement*>(e);
     const double nameHeight = FloatAttribute(e, "rnh", kDefaultPlanTextHeight);
     for (const TJoint& j : joints) {
-        if (!j.neighbour.empty() && NameBefore(j.neighbour, e->name)) {
+        // Joined pieces meet at one point: its label is drawn once.
+        const TLabelledJoints::value_type key{std::llround(j.at.pos.x / kJointGrid),
+                                              std::llround(j.at.pos.y / kJointGrid),
+                                              std::llround(j.at.pos.z / kJointGrid)};
+        if (!labelled.insert(key).second) {
             continue;
         }
         TPlanText text;
@@ -235,10 +238,11 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
     }
     if (drawTexts && editor->base != nullptr) {
         std::vector<TPlanText> texts;
+        TLabelledJoints labelled;
         for (int i = 0; i < editor->base->GetNofSubElements(); ++i) {
             const TElement* e = editor->base->GetSubElement(i);
             CollectPlanTexts(e, *world, editor->IsSelected(e), texts);
-            CollectJointHeightTexts(e, *world, editor->IsSelected(e), texts);
+            CollectJointHeightTexts(e, *world, editor->IsSelected(e), texts, labelled);
         }
         DrawPlanTexts(&canvas, wHalf, hHalf, ViewTransform(), texts, false);
     }

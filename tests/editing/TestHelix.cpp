@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ChainTestSupport.h"
+#include "UDefaultI3d.h"
 #include "UHelix.h"
+#include "UPlanEditor.h"
+#include "UPlanTexts.h"
 
 // Helices of the test catalogue's curve "R1" (radius 360 mm, 30 degrees):
 // 12 pieces a turn, 180 mm of gradient length (360 × sin 30°) and
@@ -172,6 +176,45 @@ TEST_F(ChainTest, HelixRefusesAnEndThatIsTaken) {
     // Whichever way round the chain runs, one of its ends is joined to "2".
     const bool endBIsTowardsTwo = ordered.back()->name == "1";
     EXPECT_EQ(chain.OriginalEndIsFree(), !endBIsTowardsTwo);
+}
+
+// The plan view labels every joint of a climbing piece with its height,
+// a joint between two pieces once; level pieces get no labels.
+TEST_F(ChainTest, ClimbingPiecesShowTheirJointHeights) {
+    AdoptText(editor, ChainPlanText({"G1", "G1", "G1", "G1"}));
+    editor.ClearSelection();
+    for (const char* name : {"1", "2"}) editor.Select(Child(editor, name));
+    std::vector<TElement*> ordered;
+    ASSERT_EQ(LinearSortElements(editor.GetSelection(), editor.base, ordered), kChainOk);
+    TGradientChain chain(ordered);
+    chain.ApplyRamp(0, 0.6);
+    chain.Apply(editor);
+    TDefaultWorld world;
+    std::vector<TPlanText> texts;
+    TLabelledJoints labelled;
+    for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
+        CollectJointHeightTexts(editor.base->GetSubElement(i), world, false, texts, labelled);
+    }
+    std::vector<std::string> shown;
+    for (const TPlanText& t : texts) shown.push_back(t.text);
+    // The two tilted pieces: their three joints, at 0, 0.3 and 0.6 mm, each
+    // once; the level pieces beside them add nothing.
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.0", "0.3", "0.6"}));
+}
+
+TEST_F(ChainTest, RampReportsItsProgressUpToTheEnd) {
+    AdoptText(editor, ChainPlanText(std::vector<std::string>(40, "G1")));
+    SelectAllPieces();
+    std::vector<TElement*> ordered;
+    ASSERT_EQ(LinearSortElements(editor.GetSelection(), editor.base, ordered), kChainOk);
+    TGradientChain chain(ordered);
+    std::vector<double> heard;
+    chain.ApplyRamp(0, 100, [&heard](double f) { heard.push_back(f); });
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_GT(heard.front(), 0);
+    EXPECT_DOUBLE_EQ(heard.back(), 1);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ constexpr double kArcAngleTolerance = 1e-3;
 constexpr double kFlatTolerance = 1e-6;
 // A helix whose end lies right over its start already reaches over itself.
 constexpr double kOverlapSlack = 1e-9;
+// Rounding in the turns worked out from a catalogue's angles must not refuse
+// a helix that keeps exactly the clearance asked for.
+constexpr double kClearanceSlack = 1e-6;
 // The attributes a laid piece takes over from the track it continues.
 const char* const kStyleAttributes[] = {"vm", "bc", "sc", "rnh", "rns", "layer", "color"};
 
@@ -186,7 +189,7 @@ THelixFigures HelixFigures(const THelixParameters& p) {
         f.code = kHelixTooSteep;
         return f;
     }
-    f.code = f.overlaps && f.clearance < p.minClearance ? kHelixCollides : kHelixOk;
+    f.code = f.overlaps && f.clearance < p.minClearance - kClearanceSlack ? kHelixCollides : kHelixOk;
     return f;
 }
 

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Half a turn never reaches over itself: no clearance to keep.
         THelixCase{"HalfATurn", "R1", true, 0.5, 30, 12, 65, kHelixOk, 6, 27.778, 26.526, 60, false, 0},
         // 50 mm a turn less a 12 mm deck leaves 38 mm: the turns collide.
+        // 77 mm a turn keep exactly the 65 mm asked under a 12 mm deck.
+        THelixCase{"ExactlyTheClearance", "R1", true, 2, 154, 12, 65, kHelixOk, 24, 35.648, 34.042, 77, true,
+                   65},
         THelixCase{"TurnsTooClose", "R1", true, 2, 100, 12, 65, kHelixCollides, 0, 0, 0, 0, true, 0},
         THelixCase{"Straight", "G1", true, 2, 172.8, 12, 65, kHelixNoCurve, 0, 0, 0, 0, false, 0},
         THelixCase{"Switch", "W1", true, 2, 172.8, 12, 65, kHelixNoCurve, 0, 0, 0, 0, false, 0},

@@ -181,6 +181,8 @@ TSteigungDLG::TSteigungDLG(const std::vector<TElement*>& orderedPieces, QWidget*
                             THelixParameters{}.turns);
     HelixInfo = NamedLabel(this, "HelixInfo", QString());
     HelixInfo->setWordWrap(true);
+    // Room for the longest refusal, so the layout does not jump.
+    HelixInfo->setMinimumHeight(HelixInfo->fontMetrics().lineSpacing() * 4);
     HelixBtn = NamedButton(this, "HelixBtn", QStringLiteral("Wendel bauen"));
     FillCurves(orderedPieces);
     ChainView = new TChainView(this);
@@ -269,7 +271,7 @@ TSteigungDLG::TSteigungDLG(const std::vector<TElement*>& orderedPieces, QWidget*
     FillFields();
     ModeChanged();
     ShowHelixFigures();
-    resize(900, 560);
+    resize(900, 660);
     TranslateWidget(this);
 }
 

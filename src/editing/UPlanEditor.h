@@ -6,9 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,9 +90,11 @@ void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool select
                       std::vector<TPlanText>& texts);
 // Appends the heights of the joints of a placed piece that does not lie
 // level at height 0, one label at each of its connectors, so ramps and
-// helices show how they climb. labelled holds the joints labelled so far
-// (on a 0.1 mm grid): a joint between two pieces is labelled once.
-using TLabelledJoints = std::set<std::tuple<long long, long long, long long>>;
+// helices show how they climb. labelled holds where joints were labelled so
+// far (on a 0.1 mm grid seen from above, with the label's index in texts): a
+// joint between two pieces is labelled once, and the heights of joints that
+// lie over each other share one label ("6.4 / 83.4").
+using TLabelledJoints = std::map<std::pair<long long, long long>, std::size_t>;
 void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
                              std::vector<TPlanText>& texts, TLabelledJoints& labelled);
 

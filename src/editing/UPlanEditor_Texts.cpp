@@ -138,8 +138,24 @@ constexpr double kLevelTolerance = 0.05;
 // The joint labels are smaller than the name labels they sit beside.
 constexpr double kJointTextShare = 0.6;
 
-// Joints closer than this share one label.
+// Joints closer than this (seen from above) share one label.
 constexpr double kJointGrid = 0.1;
+
+// A label "a / b / c" already names height.
+bool ContainsHeight(const std::string& label, const std::string& height) {
+    std::size_t start = 0;
+    while (start <= label.size()) {
+        const std::size_t end = label.find(" / ", start);
+        if (label.compare(start, end == std::string::npos ? std::string::npos : end - start, height) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+        start = end + 3;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -178,18 +194,24 @@ void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool
     const auto* placed = dynamic_cast<const TBasicElement*>(e);
     const double nameHeight = FloatAttribute(e, "rnh", kDefaultPlanTextHeight);
     for (const TJoint& j : joints) {
-        // Joined pieces meet at one point: its label is drawn once.
-        const TLabelledJoints::value_type key{std::llround(j.at.pos.x / kJointGrid),
-                                              std::llround(j.at.pos.y / kJointGrid),
-                                              std::llround(j.at.pos.z / kJointGrid)};
-        if (!labelled.insert(key).second) {
+        // Joined pieces meet at one point: its label is drawn once. Turns of
+        // a helix lie over each other: their heights share one label.
+        const std::string height = Fixed(j.at.pos.y, 1);
+        const TLabelledJoints::key_type key{std::llround(j.at.pos.x / kJointGrid),
+                                            std::llround(j.at.pos.z / kJointGrid)};
+        if (const auto found = labelled.find(key); found != labelled.end()) {
+            std::string& shown = texts[found->second].text;
+            if (!ContainsHeight(shown, height)) {
+                shown += " / " + height;
+            }
             continue;
         }
+        labelled.emplace(key, texts.size());
         TPlanText text;
         text.layerDrawMode = world.GetLayerDrawMode(placed->layer);
         text.selected = selected;
         text.pos = j.at.pos;
-        text.text = Fixed(j.at.pos.y, 1);
+        text.text = height;
         text.heightMm = nameHeight * kJointTextShare;
         texts.push_back(std::move(text));
     }

@@ -206,6 +206,32 @@ TEST_F(ChainTest, ClimbingPiecesShowTheirJointHeights) {
     EXPECT_EQ(shown, (std::vector<std::string>{"0.0", "0.3", "0.6"}));
 }
 
+// Seen from above the turns of a helix lie over each other: their heights
+// share one label at each joint.
+TEST_F(ChainTest, HelixTurnsShareTheirJointLabels) {
+    AdoptText(editor, "<Plan>\r</Plan>\r");
+    THelixParameters p;
+    p.curve = Piece(module.get(), "R1");
+    p.turns = 2;
+    p.rise = 172.8;
+    const TChainConnector start{true, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    TGradientChain chain(BuildHelix(p, start), "a", "b");
+    chain.SetAnchor(start);
+    chain.Apply(editor);
+    TDefaultWorld world;
+    std::vector<TPlanText> texts;
+    TLabelledJoints labelled;
+    for (int i = 0; i < editor.base->GetNofSubElements(); ++i) {
+        CollectJointHeightTexts(editor.base->GetSubElement(i), world, false, texts, labelled);
+    }
+    // 25 joints on 12 places: joint k, k + 12 and k + 24 (7.2 mm a piece).
+    ASSERT_EQ(texts.size(), 12u);
+    std::vector<std::string> shown;
+    for (const TPlanText& t : texts) shown.push_back(t.text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "0.0 / 86.4 / 172.8"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "7.2 / 93.6"), shown.end());
+}
+
 TEST_F(ChainTest, RampReportsItsProgressUpToTheEnd) {
     AdoptText(editor, ChainPlanText(std::vector<std::string>(40, "G1")));
     SelectAllPieces();

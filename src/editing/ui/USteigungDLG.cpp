@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,10 +127,22 @@ void TChainView::paintEvent(QPaintEvent*) {
     }
     painter.setPen(Qt::black);
     const int labelEvery = std::max(1, static_cast<int>(joints.size()) / 24);
+    // Joints over each other (the turns of a helix) share one label.
+    std::map<std::pair<long long, long long>, QString> labels;
+    std::map<std::pair<long long, long long>, QPointF> places;
     for (std::size_t k = 0; k < joints.size(); ++k) {
         if (static_cast<int>(k) % labelEvery == 0 || k + 1 == joints.size()) {
-            painter.drawText(toScreen(joints[k]) + QPointF(4, -4), QString::number(joints[k].y, 'f', 1));
+            const std::pair<long long, long long> key{std::llround(joints[k].x), std::llround(joints[k].z)};
+            const QString height = QString::number(joints[k].y, 'f', 1);
+            QString& label = labels[key];
+            if (!label.split(QStringLiteral(" / ")).contains(height)) {
+                label += (label.isEmpty() ? QString() : QStringLiteral(" / ")) + height;
+            }
+            places.emplace(key, toScreen(joints[k]));
         }
+    }
+    for (const auto& [key, label] : labels) {
+        painter.drawText(places[key] + QPointF(4, -4), label);
     }
     const auto marker = [&](const TVector3d& p, const QColor& c) {
         painter.setBrush(c);

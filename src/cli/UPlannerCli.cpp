@@ -9,6 +9,7 @@
 #include "UAutoFlexCommand.h"
 #include "UImportXtpCommand.h"
 #include "UGradientCommand.h"
+#include "UHelixCommand.h"
 #include "UCatalogueGenerator.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
@@ -210,6 +211,7 @@ const std::vector<TCliCommand>& Commands() {
         {"autoflex", kAutoFlexUsage, kAutoFlexSummary, 4, 8, RunAutoFlex},
         {"import-xtp", kImportXtpUsage, kImportXtpSummary, 1, 3, RunImportXtp},
         {"gradient", kGradientUsage, kGradientSummary, 8, 8, RunGradient},
+        {"helix", kHelixUsage, kHelixSummary, 8, 15, RunHelix},
         {"simulate", kSimulateUsage, kSimulateSummary, 1, 14, RunSimulate},
         {"import", kImportUsage, kImportSummary, 2, 2, RunImport},
         {"lint", kLintUsage, kLintSummary, 1, 5, RunLint},

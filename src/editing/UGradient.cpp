@@ -15,6 +15,8 @@ namespace {
 const TVector3d kUp{0, 1, 0};
 // Rounding of the stored directions must not keep an end from joining again.
 constexpr double kExtraJoinAngle = 1e-6;
+// Pieces between two progress reports of a ramp.
+constexpr int kProgressEvery = 16;
 
 bool IsReference(const TElement* e) {
     return dynamic_cast<const TRefExt*>(e) != nullptr;
@@ -218,7 +220,58 @@ TGradientChain::TGradientChain(const std::vector<TElement*>& orderedPieces) : or
     }
 }
 
+TGradientChain::TGradientChain(std::vector<std::unique_ptr<TElement>> newPieces, const std::string& entry,
+                               const std::string& exit) {
+    Append(std::move(newPieces), entry, exit);
+}
+
 TGradientChain::~TGradientChain() = default;
+
+void TGradientChain::Append(std::vector<std::unique_ptr<TElement>> more, const std::string& entry,
+                            const std::string& exit) {
+    DropAppended();
+    for (auto& piece : more) {
+        pieces.push_back(std::move(piece));
+        startNames.push_back(entry);
+        endNames.push_back(exit);
+    }
+}
+
+void TGradientChain::DropAppended() {
+    const std::size_t own = originals.size();
+    if (pieces.size() > own) {
+        pieces.resize(own);
+        startNames.resize(own);
+        endNames.resize(own);
+    }
+}
+
+TChainConnector TGradientChain::OwnEnd() const {
+    return originals.empty() ? TChainConnector{} : EndOf(static_cast<int>(originals.size()) - 1);
+}
+
+bool TGradientChain::OriginalEndIsFree() const {
+    if (originals.empty()) {
+        return true;
+    }
+    const TElement* last = originals.back();
+    for (int i = 0; i < last->GetNofSubElements(); ++i) {
+        const TElement* con = last->GetSubElement(i);
+        if (con->className == "Con" && con->name == endNames[originals.size() - 1]) {
+            return con->GetAttributeValue("to").empty();
+        }
+    }
+    return true;
+}
+
+std::vector<std::unique_ptr<TElement>> TGradientChain::TakePieces() {
+    std::vector<std::unique_ptr<TElement>> taken = std::move(pieces);
+    pieces.clear();
+    originals.clear();
+    startNames.clear();
+    endNames.clear();
+    return taken;
+}
 
 TChainConnector TGradientChain::StartOf(int i) const {
     return ConnectorOfPiece(pieces[static_cast<std::size_t>(i)].get(),
@@ -313,7 +366,7 @@ TVector3d TGradientChain::TiltPiece(int i, double h) {
     return Vec3Sub(EndOf(i).pos, before.pos);
 }
 
-void TGradientChain::ApplyRamp(double a, double b) {
+void TGradientChain::ApplyRamp(double a, double b, const std::function<void(double)>& progress) {
     const double length = ChainLength();
     if (Count() == 0 || !(length > 0) || !std::isfinite(a) || !std::isfinite(b)) {
         return;
@@ -330,7 +383,38 @@ void TGradientChain::ApplyRamp(double a, double b) {
         }
         h += PieceLength(i) * slope;
         carried = Vec3Add(carried, TiltPiece(i, h));
+        if (progress && (i % kProgressEvery == 0 || i + 1 == Count())) {
+            progress(static_cast<double>(i + 1) / Count());
+        }
     }
+}
+
+double TGradientChain::JoinTolerance(double kept) const {
+    double widest = kept;
+    const auto widen = [&](const TChainConnector& a, const TChainConnector& b) {
+        if (a.found && b.found) {
+            const double turned =
+                std::acos(std::clamp(Vec3Dot(Vec3Normalize(a.dir), Vec3Normalize(b.dir)), -1.0, 1.0));
+            widest = std::max(widest, kept + turned + kExtraJoinAngle);
+        }
+    };
+    const int own = static_cast<int>(originals.size());
+    if (own > 0) {
+        widen(ConnectorOfPiece(originals.front(), startNames.front()), StartOf(0));
+        widen(ConnectorOfPiece(originals.back(), endNames[static_cast<std::size_t>(own - 1)]),
+              EndOf(own - 1));
+    }
+    if (own == 0 && Count() > 0) {
+        const TChainConnector first = StartOf(0);
+        widen(anchor, {first.found, first.pos, Vec3Neg(first.dir), first.up});
+    }
+    if (own > 0 && own < Count()) {
+        // The first appended piece faces the chain's end: turned by nothing
+        // when both run on in one line.
+        const TChainConnector next = StartOf(own);
+        widen(EndOf(own - 1), {next.found, next.pos, Vec3Neg(next.dir), next.up});
+    }
+    return widest;
 }
 
 void TGradientChain::Apply(TModelEditor& editor) {
@@ -340,23 +424,55 @@ void TGradientChain::Apply(TModelEditor& editor) {
     // The bend where the ramp meets level track may exceed the joining
     // tolerance; the ends were joined before and are joined again.
     const double keptAngTol = editor.angTol;
-    double widest = keptAngTol;
-    for (int end : {0, Count()}) {
-        const TChainConnector now = Joint(end);
-        const TElement* original = originals[static_cast<std::size_t>(end == 0 ? 0 : Count() - 1)];
-        const TChainConnector was =
-            ConnectorOfPiece(original, end == 0 ? startNames.front() : endNames.back());
-        if (now.found && was.found) {
-            const double turned =
-                std::acos(std::clamp(Vec3Dot(Vec3Normalize(was.dir), Vec3Normalize(now.dir)), -1.0, 1.0));
-            widest = std::max(widest, keptAngTol + turned + kExtraJoinAngle);
+    editor.angTol = JoinTolerance(keptAngTol);
+    std::vector<std::unique_ptr<TElement>> appended;
+    for (std::size_t i = originals.size(); i < pieces.size(); ++i) {
+        appended.push_back(std::move(pieces[i]));
+    }
+    pieces.resize(originals.size());
+    if (appended.empty()) {
+        TElementOperations(editor).ReplaceElements(originals, std::move(pieces));
+    } else {
+        std::vector<TElement*> added;
+        editor.BeginGroup();
+        if (!originals.empty()) {
+            editor.ClearSelection();
+            for (TElement* e : originals) {
+                editor.Select(e);
+            }
+            std::unique_ptr<TElement> container(CreateElement("Wrapper"));
+            container->EndUpdate();
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                pieces[i]->tag = editor.base->IndexOf(originals[i]);
+                added.push_back(pieces[i].get());
+                container->AddSubElement(pieces[i].release());
+            }
+            editor.Delete();
+            TModelEditor::ClearExternalLinks(container.get());
+            editor.InsertElements(IdentityMatrix, container.get(), true);
+        }
+        InsertAppended(editor, std::move(appended), added);
+        editor.EndGroup();
+        editor.ClearSelection();
+        for (TElement* e : added) {
+            editor.Select(e);
         }
     }
-    editor.angTol = widest;
-    TElementOperations(editor).ReplaceElements(originals, std::move(pieces));
     editor.angTol = keptAngTol;
-    pieces.clear();
-    originals.clear();
+    TakePieces();
+}
+
+void TGradientChain::InsertAppended(TModelEditor& editor, std::vector<std::unique_ptr<TElement>> appended,
+                                    std::vector<TElement*>& added) {
+    std::unique_ptr<TElement> container(CreateElement("Wrapper"));
+    container->EndUpdate();
+    for (auto& piece : appended) {
+        added.push_back(piece.get());
+        container->AddSubElement(piece.release());
+    }
+    // Links among the new pieces stay; the plan gives them their names.
+    TModelEditor::ClearExternalLinks(container.get());
+    editor.InsertElements(IdentityMatrix, container.get(), false);
 }
 
 // ------------------------------------------------------------------ fields

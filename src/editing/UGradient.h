@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ class TGradientChain {
   public:
     // Copies of the pieces of an ordered chain (from LinearSortElements).
     explicit TGradientChain(const std::vector<TElement*>& orderedPieces);
+    // A chain of new pieces, not in the plan, each entering by the connector
+    // entry and leaving by exit.
+    TGradientChain(std::vector<std::unique_ptr<TElement>> newPieces, const std::string& entry,
+                   const std::string& exit);
     ~TGradientChain();
     TGradientChain(const TGradientChain&) = delete;
     TGradientChain& operator=(const TGradientChain&) = delete;
@@ -64,18 +69,43 @@ class TGradientChain {
     // its length) and moves the following pieces along, so the chain stays
     // joined.
     void SetJointHeight(int k, double h);
-    // An even gradient from height a at end A to height b at end B.
-    void ApplyRamp(double a, double b);
+    // An even gradient from height a at end A to height b at end B;
+    // progress, when given, hears the share done (0..1) now and then.
+    void ApplyRamp(double a, double b, const std::function<void(double)>& progress = {});
     // The limits for the height of joint k > 0 (its piece's start ± length).
     double MinJointHeight(int k) const;
     double MaxJointHeight(int k) const;
 
-    // Replaces the plan's pieces by the chain's as one undo step and selects
-    // them; the chain is empty afterwards.
+    // Replaces the plan's pieces by the chain's, and puts the appended pieces
+    // into the plan joined to them, as one undo step, and selects them all;
+    // the chain is empty afterwards.
     void Apply(TModelEditor& editor);
+
+    // Pieces that continue the chain at end B, joined one after the other
+    // (as BuildHelix makes them); they are not in the plan yet. Appending
+    // again replaces what was appended before.
+    void Append(std::vector<std::unique_ptr<TElement>> more, const std::string& entry,
+                const std::string& exit);
+    // End B of the chain's own pieces, where appended pieces start.
+    TChainConnector OwnEnd() const;
+    int AppendedCount() const { return Count() - static_cast<int>(originals.size()); }
+    // The chain's own end B (before anything was appended) is joined to no
+    // other piece, so track can be laid on from it.
+    bool OriginalEndIsFree() const;
+    // For a chain of new pieces: the plan's free connector its first piece is
+    // laid onto, joined when the chain is applied.
+    void SetAnchor(const TChainConnector& connector) { anchor = connector; }
+    // The pieces, taken out of the chain, which is empty afterwards.
+    std::vector<std::unique_ptr<TElement>> TakePieces();
 
   private:
     void MoveFrom(int first, const TVector3d& delta);
+    void DropAppended();
+    // The angle tolerance that lets the chain's ends and the appended
+    // pieces join again after the ramp bent them against their neighbours.
+    double JoinTolerance(double kept) const;
+    void InsertAppended(TModelEditor& editor, std::vector<std::unique_ptr<TElement>> appended,
+                        std::vector<TElement*>& added);
     // Tilts piece i about its start so that its end reaches height h;
     // returns how far its end moved.
     TVector3d TiltPiece(int i, double h);
@@ -85,6 +115,7 @@ class TGradientChain {
     // The catalogue connector names each piece enters and leaves the chain by.
     std::vector<std::string> startNames;
     std::vector<std::string> endNames;
+    TChainConnector anchor;
 };
 
 // The height fields of the gradient dialog, kept consistent: a change of A or

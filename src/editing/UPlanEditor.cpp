@@ -433,6 +433,8 @@ void TPlanEditor::ToLines() {
     world->Clear();
     previewObject = nullptr;
     sceneIndex.Rebuild(editor->base, *world);
+    gradientMarkerObject = nullptr;
+    AddGradientMarkerObject();
     UpdatePreview();
     if (driving != nullptr) {
         driving->SceneRebuilt();
@@ -449,6 +451,10 @@ void TPlanEditor::UpdateScene() {
     unloggedChanges.clear();
     const TPlanSceneIndex::TPatchResult patch =
         sceneIndex.Patch(editor->base, *world, changes.names, previewObject);
+    // The patch gives back every object it does not keep, the gradient
+    // dialog's marker too: it is laid anew over the patched scene.
+    gradientMarkerObject = nullptr;
+    AddGradientMarkerObject();
     if (patch.rebuilt) {
         drawnPlan.valid = false;
     } else if (!patch.changedArea.empty) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -15,9 +16,9 @@
 #include "UDefaultI3d.h"
 #include "UDrawTool.h"
 #include "UElementOperations.h"
-#include "UMovablePoints.h"
 #include "UModelEditor.h"
 #include "UPlanSceneIndex.h"
+#include "UMovablePoints.h"
 #include "UPlanDriving.h"
 #include "URaster.h"
 #include "UTrackInsertion.h"
@@ -25,7 +26,7 @@
 
 // A placed catalogue piece (element library).
 class TRefExt;
-class TGradientChain;
+#include "UGradient.h"
 
 // The plan window's behaviour without the window: view mapping, zoom, pan,
 // overview, picking, the pointer and keyboard gestures, piece choosing, the
@@ -91,6 +92,16 @@ struct TPlanText;
 // A dimensioned polygon adds the lengths of its edges, polygonTextHeight high.
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
                       std::vector<TPlanText>& texts, double polygonTextHeight = 30);
+                      std::vector<TPlanText>& texts);
+// Appends the heights of the joints of a placed piece that does not lie
+// level at height 0, one label at each of its connectors, so ramps and
+// helices show how they climb. labelled holds where joints were labelled so
+// far (on a 0.1 mm grid seen from above, with the label's index in texts): a
+// joint between two pieces is labelled once, and the heights of joints that
+// lie over each other share one label ("6.4 / 83.4").
+using TLabelledJoints = std::map<std::pair<long long, long long>, std::size_t>;
+void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                             std::vector<TPlanText>& texts, TLabelledJoints& labelled);
 
 class TPlanEditorHost {
   public:
@@ -361,6 +372,10 @@ class TPlanEditor {
     bool CanMakeGradient() const;
     // Puts the chain's pieces into the plan in place of the originals.
     void ApplyGradient(TGradientChain& chain);
+    // The red marker at end A of a chain, shown while the gradient dialog is
+    // open: at the connector c, arrow along its direction; none hides it.
+    void ShowGradientMarker(const std::optional<TChainConnector>& c);
+    bool HasGradientMarker() const { return gradientMarker != nullptr; }
 
     // ---- Edit points (UPlanEditor_EditPoints.cpp) ----
     // Shows the handles of e (with label, the name label of a placed piece).
@@ -707,6 +722,10 @@ class TPlanEditor {
     // a flex end being dragged): the model editor cannot name them, and an
     // undo puts back what it recorded, so UpdateScene rebuilds them too.
     std::unordered_set<std::string> unloggedChanges;
+    // The end-A marker of the gradient dialog and its object in the world.
+    std::unique_ptr<TElement> gradientMarker;
+    T3dObj* gradientMarkerObject = nullptr;
+    void AddGradientMarkerObject();
     // The reference points of the plan, collected on first use.
     std::optional<std::vector<TElement*>> referencePoints;
 };

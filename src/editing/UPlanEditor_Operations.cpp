@@ -145,3 +145,35 @@ void TPlanEditor::ApplyGradient(TGradientChain& chain) {
     ToLines();
     Redraw();
 }
+
+void TPlanEditor::ShowGradientMarker(const std::optional<TChainConnector>& c) {
+    if (gradientMarkerObject != nullptr) {
+        world->RemoveObject(gradientMarkerObject);
+        delete gradientMarkerObject;
+        gradientMarkerObject = nullptr;
+    }
+    gradientMarker.reset();
+    if (c && c->found) {
+        gradientMarker.reset(CreateElement("ReferencePoint"));
+        gradientMarker->SetAttribute("pos", Vector3dToStr(c->pos));
+        gradientMarker->SetAttribute("dir", Vector3dToStr(c->dir));
+        gradientMarker->SetAttribute("arrowdir", "true");
+        gradientMarker->SetAttribute("sphere", "true");
+        gradientMarker->SetAttribute("color", "FF0000");
+        gradientMarker->EndUpdate();
+        AddGradientMarkerObject();
+    }
+    Redraw();
+}
+
+// The marker is no part of the plan: it is drawn over it until the dialog
+// closes, also across scene rebuilds.
+void TPlanEditor::AddGradientMarkerObject() {
+    if (gradientMarker == nullptr) {
+        return;
+    }
+    gradientMarkerObject = world->CreateIntermediate();
+    gradientMarker->ToIntermediate(IdentityMatrix, gradientMarkerObject);
+    gradientMarkerObject->CalcBS();
+    world->AddObject(gradientMarkerObject);
+}

@@ -146,6 +146,93 @@ void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool select
     texts.push_back(std::move(text));
 }
 
+namespace {
+
+// Heights closer to 0 than this count as level: what rounding leaves of a
+// piece laid flat.
+constexpr double kLevelTolerance = 0.05;
+// The joint labels are smaller than the name labels they sit beside.
+constexpr double kJointTextShare = 0.6;
+
+// Joints closer than this (seen from above) share one label.
+constexpr double kJointGrid = 0.1;
+
+// A label "a / b / c" already names height.
+bool ContainsHeight(const std::string& label, const std::string& height) {
+    std::size_t start = 0;
+    while (start <= label.size()) {
+        const std::size_t end = label.find(" / ", start);
+        if (label.compare(start, end == std::string::npos ? std::string::npos : end - start, height) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+        start = end + 3;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+struct TJoint {
+    TChainConnector at;
+};
+
+// The joints of a placed piece; level when all of them lie at height 0.
+std::vector<TJoint> JointsOf(const TElement* e, bool& level) {
+    std::vector<TJoint> joints;
+    level = true;
+    const TElement* piece = dynamic_cast<const TRefExt*>(e) != nullptr ? GetRailDefinition(e) : nullptr;
+    for (int i = 0; piece != nullptr && i < piece->GetNofSubElements(); ++i) {
+        const TElement* connector = piece->GetSubElement(i);
+        if (connector->className != "Connector") {
+            continue;
+        }
+        TJoint j{ConnectorOfPiece(e, connector->name)};
+        level = level && std::fabs(j.at.pos.y) < kLevelTolerance;
+        joints.push_back(std::move(j));
+    }
+    return joints;
+}
+
+}  // namespace
+
+void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool selected,
+                             std::vector<TPlanText>& texts, TLabelledJoints& labelled) {
+    bool level = true;
+    const std::vector<TJoint> joints = JointsOf(e, level);
+    if (level || joints.empty()) {
+        return;
+    }
+    const auto* placed = dynamic_cast<const TBasicElement*>(e);
+    const double nameHeight = FloatAttribute(e, "rnh", kDefaultPlanTextHeight);
+    for (const TJoint& j : joints) {
+        // Joined pieces meet at one point: its label is drawn once. Turns of
+        // a helix lie over each other: their heights share one label.
+        const std::string height = Fixed(j.at.pos.y, 1);
+        const TLabelledJoints::key_type key{std::llround(j.at.pos.x / kJointGrid),
+                                            std::llround(j.at.pos.z / kJointGrid)};
+        if (const auto found = labelled.find(key); found != labelled.end()) {
+            std::string& shown = texts[found->second].text;
+            if (!ContainsHeight(shown, height)) {
+                shown += " / " + height;
+            }
+            continue;
+        }
+        labelled.emplace(key, texts.size());
+        TPlanText text;
+        text.layerDrawMode = world.GetLayerDrawMode(placed->layer);
+        text.selected = selected;
+        text.pos = j.at.pos;
+        text.text = height;
+        text.heightMm = nameHeight * kJointTextShare;
+        texts.push_back(std::move(text));
+    }
+}
+
 // ------------------------------------------------------------------ painting
 
 void TPlanEditor::PaintOverlay(TCanvas& canvas) {
@@ -189,9 +276,11 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
     }
     if (drawTexts && editor->base != nullptr) {
         std::vector<TPlanText> texts;
+        TLabelledJoints labelled;
         for (int i = 0; i < editor->base->GetNofSubElements(); ++i) {
             const TElement* e = editor->base->GetSubElement(i);
             CollectPlanTexts(e, *world, editor->IsSelected(e), texts, polygonTextHeight);
+            CollectJointHeightTexts(e, *world, editor->IsSelected(e), texts, labelled);
         }
         DrawPlanTexts(&canvas, wHalf, hHalf, ViewTransform(), texts, false);
     }

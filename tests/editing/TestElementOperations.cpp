@@ -205,6 +205,24 @@ TEST_F(OperationsTest, MirrorPutsEveryEndAtItsMirrorImageOnHeightZero) {
     }
 }
 
+// A group and a placed piece have no mirror image of their own (a left
+// switch would become a right one the catalogue may not have): mirroring
+// leaves them as they are and changes the segments selected with them.
+TEST_F(OperationsTest, MirrorLeavesGroupsAndPlacedPiecesAsTheyAre) {
+    AdoptText(editor, kScenery);
+    Select({"1", "5"});
+    TElement* group = ops.GroupSelection();
+    ASSERT_NE(group, nullptr);
+    const std::string groupBefore = ElementFileBytes(group, false);
+    const auto straight = EndsOf(Child(editor, "2"));
+    editor.ClearSelection();
+    editor.Select(group);
+    editor.Select(Child(editor, "2"));
+    ops.Mirror(true);
+    EXPECT_EQ(ElementFileBytes(group, false), groupBefore);
+    ExpectNear(EndsOf(Child(editor, "2")).second, {straight.second.x, 0, -straight.second.z});
+}
+
 TEST_F(OperationsTest, ScaleShrinksAboutTheLowerCornerOfTheCommonBox) {
     AdoptText(editor, kScenery);
     Select({"2", "5"});

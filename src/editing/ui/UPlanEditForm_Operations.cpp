@@ -189,7 +189,11 @@ void TPlanEditForm::TParts::GradientDialog() {
         return;
     }
     TSteigungDLG dialog(chain, &form);
-    if (dialog.exec() == QDialog::Accepted) {
+    // End A of the chain as it lies in the plan, marked while the dialog is open.
+    logic.ShowGradientMarker(dialog.Chain().Joint(0));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    logic.ShowGradientMarker(std::nullopt);
+    if (accepted) {
         logic.ApplyGradient(dialog.Chain());
     }
 }

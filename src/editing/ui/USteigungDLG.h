@@ -7,16 +7,20 @@
 #include <vector>
 
 #include "UGradient.h"
+#include "UHelix.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 class TFloatSpinEdit;
 
 // The 3D preview of the chain. The dialog shows the chain from above in its
-// own view; when a 3D preview widget is installed here, the dialog makes one
-// with create (the dialog as parent) and hands it the chain's pieces and the
-// two markers (red at end A, blue at the chosen joint) after every change.
+// own view and in the orbiting 3D preview with the two markers (red at end A,
+// blue at the chosen joint); a preview installed here takes the 3D preview's
+// place: the dialog makes one with create (the dialog as parent) and hands it
+// the chain's pieces and the markers after every change.
 struct TChainPreviewHook {
     std::function<QWidget*(QWidget* parent)> create;
     std::function<void(QWidget* preview, const std::vector<const TElement*>& pieces, const TVector3d& markerA,
@@ -64,8 +68,23 @@ class TSteigungDLG : public QDialog {
     QRadioButton* SinglePointCBX = nullptr;
     QSpinBox* PosNrSpin = nullptr;
     TFloatSpinEdit* PointHeightSpin = nullptr;
+    QRadioButton* HelixCBX = nullptr;
+    QComboBox* CurveCBX = nullptr;
+    QCheckBox* HelixRightCBX = nullptr;
+    TFloatSpinEdit* TurnsSpin = nullptr;
+    TFloatSpinEdit* HelixRiseSpin = nullptr;
+    TFloatSpinEdit* DeckSpin = nullptr;
+    TFloatSpinEdit* ClearanceSpin = nullptr;
+    QLabel* HelixInfo = nullptr;
+    QPushButton* HelixBtn = nullptr;
     TChainView* ChainView = nullptr;
     QWidget* Preview = nullptr;
+
+    // The helix the fields describe now.
+    THelixParameters HelixParameters() const;
+    // Lays the helix on at end B (replacing one laid before); false, with
+    // the reason in the information line, when it is refused.
+    bool BuildHelixAtEnd();
 
   private:
     void FillFields();
@@ -75,8 +94,16 @@ class TSteigungDLG : public QDialog {
     void JointHeightEntered(double h);
     void ModeChanged();
     void ChainChanged();
+    void FillCurves(const std::vector<TElement*>& orderedPieces);
+    void ShowHelixFigures();
+    void ShowPreview(int joint);
+    QWidget* CreatePreview();
 
     std::unique_ptr<TGradientChain> chain;
     TGradientFields fields;
     bool filling = false;
+    std::vector<const TElement*> curves;
+    // The markers the preview shows beside the chain.
+    std::unique_ptr<TElement> markerA;
+    std::unique_ptr<TElement> markerJoint;
 };

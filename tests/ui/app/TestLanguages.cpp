@@ -223,6 +223,7 @@ const char* const kFilledByProgram[] = {
     "?TPlanEditForm.PageControl.InfoPage.RemarkMemo",
     "?CAboutDLG.VersionLabel",
     "?CAboutDLG.DataFolderLabel",
+    "?CSteigungDLG.HelixInfo",
 };
 
 // Texts that read the same in every language: the product's name, symbols

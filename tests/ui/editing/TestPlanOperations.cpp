@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 #include <memory>
 
 #include "PlanFormTestSupport.h"
+#include "U3dPreview.h"
 #include "UBasicElements.h"
 #include "UElements.h"
 #include "UGradient.h"
@@ -260,6 +263,76 @@ class TestPlanOperations : public QObject {
         QVERIFY(std::abs(ramped.JointHeight(0) - a) < 1e-6);
         QVERIFY(std::abs(ramped.JointHeight(3) - (a + 30)) < 1e-6);
         QVERIFY(ramped.JointHeight(1) > a && ramped.JointHeight(2) > ramped.JointHeight(1));
+        QTest::keyClick(View(form), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(PlanBytes(form), before);
+    }
+
+    // "Wendel / Steigung" on two joined straights with a free end: the
+    // helix of a Roco curve laid on there in the dialog, shown in its 3D
+    // preview while the plan view marks end A; OK puts chain and helix into
+    // the plan as one undo step. Turns too close are refused in the dialog.
+    void GradientDialogBuildsAHelix() {
+        const QString planFile = dir.filePath(QStringLiteral("helix.arf"));
+        {
+            QFile f(planFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                "<Plan>\r\t<RefExt name=\"1\" mod=\"Roco geoLine\" refname=\"61110\" pos=\"0,0,0\">\r"
+                "\t\t<Con name=\"b\" to=\"2\"/>\r\t</RefExt>\r"
+                "\t<RefExt name=\"2\" mod=\"Roco geoLine\" refname=\"61110\" pos=\"200,0,0\">\r"
+                "\t\t<Con name=\"a\" to=\"1\"/>\r\t</RefExt>\r"
+                "\t<Layers name=\"Layers\"/>\r\t<PlanProperties name=\"PlanProperties\"/>\r</Plan>\r");
+        }
+        TPlanEditForm form({});
+        Show(form);
+        QVERIFY(form.Load(planFile));
+        const std::vector<TElement*> run = RunOfJoinedPieces(form.Editor(), 2);
+        QCOMPARE(run.size(), std::size_t(2));
+        const std::string before = PlanBytes(form);
+        QAction* helix =
+            PopUp(form, ScreenPoint(form, dynamic_cast<TBasicElement*>(run[1])->pos), "HelixItem");
+        QVERIFY(helix != nullptr && helix->isVisible());
+        bool shown = false;
+        bool markedInPlan = false;
+        bool refused = false;
+        bool previewShown = false;
+        double endA = 0;
+        AnswerNextDialog<TSteigungDLG>([&](TSteigungDLG& d) {
+            shown = true;
+            markedInPlan = form.Logic().HasGradientMarker();
+            endA = d.Chain().JointHeight(0);
+            auto* preview = qobject_cast<T3dPreviewPanel*>(d.Preview);
+            previewShown = preview != nullptr && preview->isVisible() && preview->AutoRotation();
+            QTest::mouseClick(d.HelixCBX, Qt::LeftButton);
+            const int curve = d.CurveCBX->findText(QStringLiteral("61122"), Qt::MatchStartsWith);
+            if (curve < 0) {
+                d.reject();
+                return;
+            }
+            d.CurveCBX->setCurrentIndex(curve);
+            d.TurnsSpin->SetValue(2);
+            // 50 mm a turn leaves 38 mm under a 12 mm deck.
+            d.HelixRiseSpin->SetValue(100);
+            refused = !d.HelixBtn->isEnabled() && d.HelixInfo->text().contains(QStringLiteral("38"));
+            d.HelixRiseSpin->SetValue(171.84);
+            QTest::mouseClick(d.HelixBtn, Qt::LeftButton);
+            d.accept();
+        });
+        helix->trigger();
+        QVERIFY(shown);
+        QVERIFY(markedInPlan);
+        QVERIFY(previewShown);
+        QVERIFY(refused);
+        QVERIFY(!form.Logic().HasGradientMarker());
+        // Two straights and 24 curves, selected, one open chain climbing
+        // 171.84 from the straights' end.
+        std::vector<TElement*> chain;
+        QCOMPARE(form.Logic().ChainOfSelection(chain), kChainOk);
+        QCOMPARE(chain.size(), std::size_t(26));
+        TGradientChain laid(chain);
+        const double top = std::max(laid.JointHeight(0), laid.JointHeight(26));
+        // Within the rounding of the catalogue's connector positions.
+        QVERIFY(std::abs(top - (endA + 171.84)) < 1e-3);
         QTest::keyClick(View(form), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(PlanBytes(form), before);
     }

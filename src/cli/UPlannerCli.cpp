@@ -9,7 +9,7 @@
 #include "UAutoFlexCommand.h"
 #include "UImportXtpCommand.h"
 #include "UGradientCommand.h"
-#include "UCatalogueGenerator.h"
+#include "UMakeCatalogueCommand.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
 #include "UElements.h"

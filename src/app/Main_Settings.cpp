@@ -4,6 +4,8 @@
 #include <QAction>
 
 #include "Main.h"
+#include "PrintPreview.h"
+#include "UAutosaveKeeper.h"
 #include "UMessageBoxes.h"
 #include "UOptions.h"
 #include "UPlanEditForm.h"
@@ -26,6 +28,12 @@ bool HasLanguageFile(const std::string& language) {
 
 void THauptfenster::ConnectSettingsCommands() {
     connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    // The print preview's "Optionen" opens the settings on their printing page.
+    TPreviewForm::showPrintOptions = [](QWidget* parent) {
+        TOptionsDLG dialog(parent);
+        dialog.OptionSelect->setCurrentWidget(dialog.PrintPage);
+        return dialog.exec() == QDialog::Accepted;
+    };
     for (QAction* action : insertActions) {
         if (action->objectName() == QLatin1String("InsertObjRepItem")) {
             connect(action, &QAction::triggered, this, [this] {
@@ -57,6 +65,8 @@ void THauptfenster::ShowOptions() {
         }
     }
     if (accepted) {
+        // A new interval counts from now.
+        autosave->ApplySetting();
         for (TPlanEditForm* form : PlanWindows()) {
             form->update();
         }

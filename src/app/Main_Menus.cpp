@@ -280,7 +280,6 @@ void THauptfenster::BuildExtrasMenu() {
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
-    MarkNotBuilt(actManageModules);
 }
 
 void THauptfenster::BuildWindowAndHelpMenus() {

@@ -2,9 +2,11 @@
 // the object repository.
 
 #include <QAction>
+#include <QDir>
 
 #include "Main.h"
 #include "PrintPreview.h"
+#include "UAdminModulesDLG.h"
 #include "UAutosaveKeeper.h"
 #include "UMessageBoxes.h"
 #include "UOptions.h"
@@ -28,6 +30,12 @@ bool HasLanguageFile(const std::string& language) {
 
 void THauptfenster::ConnectSettingsCommands() {
     connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    connect(actManageModules, &QAction::triggered, this, [this] {
+        // Saved catalogues go to the user's module folder.
+        QDir().mkpath(QString::fromStdString(GetDataFolder(dfModules, false)));
+        TAdminModulesDLG dialog(this);
+        dialog.exec();
+    });
     // The print preview's "Optionen" opens the settings on their printing page.
     TPreviewForm::showPrintOptions = [](QWidget* parent) {
         TOptionsDLG dialog(parent);

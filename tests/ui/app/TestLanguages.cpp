@@ -45,6 +45,7 @@
 #include "UInternetOptionsDlg.h"
 #include "ULayoutCheckDlg.h"
 #include "UModuleSelectDLG.h"
+#include "UAdminModulesDLG.h"
 #include "UNewPlanDlg.h"
 #include "U3dPreview.h"
 #include "UAddObjectToRepDlg.h"
@@ -100,6 +101,7 @@ void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TP3dDlg>());
     dialogs.push_back(std::make_unique<TRepository>());
     dialogs.push_back(std::make_unique<TAddObjectToRepDlg>());
+    dialogs.push_back(std::make_unique<TAdminModulesDLG>());
 }
 
 // Every window of the planner that exists in this version, built as the
@@ -369,7 +371,7 @@ std::set<QString> SameAsInEnglish(const QString& language) {
                                QStringLiteral("html"), QStringLiteral("ok")};
     if (language == QLatin1String("Deutsch")) {
         for (const char* w : {"plan", "export", "start", "stop", "flex", "position", "layer", "info", "name",
-                              "absolute position", "auto flex"})
+                              "absolute position", "auto flex", "radius"})
             words.insert(QString::fromLatin1(w));
     }
     if (language == QLatin1String("Français")) {

@@ -156,7 +156,6 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addAction(actClosePlan);
     menuFile->addSeparator();
     menuFile->addAction(actExit);
-
 }
 
 void THauptfenster::BuildEditMenus() {
@@ -393,8 +392,7 @@ void THauptfenster::BuildTopToolbar() {
     modeGroup->addButton(btnHidden);
     btnHidden->setChecked(true);
 
-    for (QObject* command :
-         std::initializer_list<QObject*>{btnDrawTools, btnLayer}) {
+    for (QObject* command : std::initializer_list<QObject*>{btnDrawTools}) {
         MarkNotBuilt(command);
     }
 }

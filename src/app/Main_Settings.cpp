@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QToolButton>
 
 #include "Main.h"
 #include "PrintPreview.h"
@@ -30,6 +31,12 @@ bool HasLanguageFile(const std::string& language) {
 
 void THauptfenster::ConnectSettingsCommands() {
     connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    connect(btnLayer, &QToolButton::clicked, this, [this] {
+        if (TPlanEditForm* form = ActivePlan()) {
+            form->ConfigLayers();
+            GiveKeysToPlan(form);
+        }
+    });
     connect(actManageModules, &QAction::triggered, this, [this] {
         // Saved catalogues go to the user's module folder.
         QDir().mkpath(QString::fromStdString(GetDataFolder(dfModules, false)));

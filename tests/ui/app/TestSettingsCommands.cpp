@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -15,6 +17,8 @@
 #include "AppTestSupport.h"
 #include "Main.h"
 #include "UAutosaveKeeper.h"
+#include "UElements.h"
+#include "UModelEditor.h"
 #include "UOptions.h"
 #include "UPlanEditForm.h"
 #include "UPlannerStart.h"
@@ -65,6 +69,7 @@ class TestSettingsCommands : public QObject {
     void cleanup() { TQtMessageBoxHandler::ClearScript(); }
     void previewOptionsOpenThePrintingPage();
     void recoveryIntervalAppliesAtOnce();
+    void layerButtonConfiguresTheActivePlansLayers();
 };
 
 void TestSettingsCommands::previewOptionsOpenThePrintingPage() {
@@ -111,6 +116,40 @@ void TestSettingsCommands::recoveryIntervalAppliesAtOnce() {
     setMinutes(0);
     QVERIFY(!timer->isActive());
     QCOMPARE(LocalRegistry->GetStringValueDef("Autosave.Minutes", ""), std::string("0"));
+}
+
+void TestSettingsCommands::layerButtonConfiguresTheActivePlansLayers() {
+    TRun run;
+    auto* button = run.window->findChild<QAbstractButton*>(QStringLiteral("LayerButton"));
+    QVERIFY(button != nullptr);
+    QVERIFY(!button->isEnabled());  // nothing to configure without a plan
+    TPlanEditForm* form =
+        run.window->OpenFileByExtension(TAppTestEnvironment::SamplePlan("Einsteiger-Oval.arf"));
+    QVERIFY(form != nullptr);
+    QVERIFY(button->isEnabled());
+    QVERIFY(!form->IsModified());
+    bool seen = false;
+    WhenModalOpens(QStringLiteral("LayerConfigDlg"), [&seen](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LayerList"));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->count(), 1024);
+        list->setCurrentRow(7);
+        auto* alias = dialog->findChild<QLineEdit*>(QStringLiteral("AliasEdit"));
+        alias->setFocus();
+        QTest::keyClicks(alias, QStringLiteral("Bahnhof"));
+        seen = true;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(seen);
+    // The layer table is part of the plan.
+    QVERIFY(form->IsModified());
+    TElement* layers = nullptr;
+    QVERIFY(form->Editor().base->FindElement("Layers", layers) ||
+            form->Editor().base->FindByClass("Layers", layers));
+    TElement* layer = nullptr;
+    QVERIFY(layers->FindElement("7", layer));
+    QCOMPARE(layer->GetAttributeValue("alias"), std::string("Bahnhof"));
 }
 
 QTEST_MAIN(TestSettingsCommands)

@@ -239,13 +239,16 @@ void THauptfenster::TimerTick() {
 }
 
 void THauptfenster::ProcessCommandLine() {
+    // "/p": every plan named after it is printed through the print preview
+    // right after it is opened.
+    bool printOpened = false;
     for (const QString& argument : commandLine) {
         const std::string text = argument.trimmed().toStdString();
         if (IsDevSwitch(text)) {
             continue;
         }
         if (IsPrintSwitch(text)) {
-            AppLog.Add("Printing from the command line is not available in this version.");
+            printOpened = true;
             continue;
         }
         if (IsSwitchArgument(text)) {
@@ -254,7 +257,10 @@ void THauptfenster::ProcessCommandLine() {
         }
         const QString fileName = QString::fromStdString(WithDefaultPlanExtension(argument.toStdString()));
         if (QFileInfo::exists(fileName)) {
-            OpenFileByExtension(fileName);
+            TPlanEditForm* form = OpenFileByExtension(fileName);
+            if (printOpened && form != nullptr && form == ActivePlan()) {
+                PrintPlan(false);
+            }
         } else {
             AppLog.Add("File of the command line not found: " + fileName.toStdString());
         }

@@ -140,9 +140,11 @@ class THauptfenster : public QMainWindow {
     void OpenPlan();
     void OpenSample();
     // "Umrisse importieren": an outline drawing into the active plan, and
-    // "Module konvertieren": older module files into catalogues (Main_Import.cpp).
+    // "Module konvertieren": older module files and track libraries of the free
+    // layout CAD program into catalogues (Main_Import.cpp).
     void ImportContour();
     void ConvertModules();
+    void ConvertTrackLibrary(const std::string& file, std::vector<std::string>& written);
     // The print preview of the active plan, or of its selected elements.
     void PrintPlan(bool selectionOnly);
     template <typename Command>

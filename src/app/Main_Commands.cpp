@@ -25,9 +25,9 @@
 #include "Main.h"
 #include "PrintPreview.h"
 #include "RecentFiles.h"
+#include "UAutosaveKeeper.h"
 #include "UCatalogueTools.h"
 #include "UClipboardExport.h"
-#include "UAutosaveKeeper.h"
 #include "UCommandLine.h"
 #include "UElementListe.h"
 #include "UExportDlg.h"
@@ -125,9 +125,18 @@ void THauptfenster::PrintPlan(bool selectionOnly) {
     // The modal preview takes the activation; the plan gets it back so that
     // the plan commands act on it again at once.
     QMdiSubWindow* planWindow = mdiArea->currentSubWindow();
+    // The trains stand still while the preview is open, so that the printed
+    // pages show where they stood, and run on afterwards.
+    const bool trainsRan = form->Trains().IsRunning();
+    if (trainsRan) {
+        form->Trains().StopAnimation();
+    }
     preview.exec();
     if (planWindow != nullptr) {
         mdiArea->setActiveSubWindow(planWindow);
+    }
+    if (trainsRan) {
+        form->Trains().StartAnimation();
     }
 }
 
@@ -187,7 +196,8 @@ void THauptfenster::ConnectCommands() {
     connect(actPaste, &QAction::triggered, this, paste);
     connect(btnPaste, &QToolButton::clicked, this, paste);
     connect(actDelete, &QAction::triggered, this, remove);
-    connect(actColor, &QAction::triggered, this, [this] { ForActivePlan([](TPlanEditForm& f) { f.ChangeColor(); }); });
+    connect(actColor, &QAction::triggered, this,
+            [this] { ForActivePlan([](TPlanEditForm& f) { f.ChangeColor(); }); });
     connect(btnDelete, &QToolButton::clicked, this, remove);
 
     for (int view = 0; view < 4; ++view) {

@@ -168,7 +168,6 @@ void THauptfenster::BuildFileMenu() {
     menuFile->addAction(actClosePlan);
     menuFile->addSeparator();
     menuFile->addAction(actExit);
-
 }
 
 void THauptfenster::BuildEditMenus() {
@@ -292,7 +291,6 @@ void THauptfenster::BuildExtrasMenu() {
     sepModules->setObjectName(QStringLiteral("ModulesSeparator"));
     menuExtras->addAction(actConvertModules);
     menuExtras->addAction(actManageModules);
-    MarkNotBuilt(actManageModules);
 }
 
 void THauptfenster::BuildWindowAndHelpMenus() {
@@ -405,11 +403,6 @@ void THauptfenster::BuildTopToolbar() {
     modeGroup->addButton(btnCab);
     modeGroup->addButton(btnHidden);
     btnHidden->setChecked(true);
-
-    for (QObject* command :
-         std::initializer_list<QObject*>{btnLayer}) {
-        MarkNotBuilt(command);
-    }
 }
 
 void THauptfenster::BuildSideToolbar() {

@@ -2,8 +2,13 @@
 // the object repository.
 
 #include <QAction>
+#include <QDir>
+#include <QToolButton>
 
 #include "Main.h"
+#include "PrintPreview.h"
+#include "UAdminModulesDLG.h"
+#include "UAutosaveKeeper.h"
 #include "UMessageBoxes.h"
 #include "UOptions.h"
 #include "UPlanEditForm.h"
@@ -26,6 +31,24 @@ bool HasLanguageFile(const std::string& language) {
 
 void THauptfenster::ConnectSettingsCommands() {
     connect(actOptions, &QAction::triggered, this, &THauptfenster::ShowOptions);
+    connect(btnLayer, &QToolButton::clicked, this, [this] {
+        if (TPlanEditForm* form = ActivePlan()) {
+            form->ConfigLayers();
+            GiveKeysToPlan(form);
+        }
+    });
+    connect(actManageModules, &QAction::triggered, this, [this] {
+        // Saved catalogues go to the user's module folder.
+        QDir().mkpath(QString::fromStdString(GetDataFolder(dfModules, false)));
+        TAdminModulesDLG dialog(this);
+        dialog.exec();
+    });
+    // The print preview's "Optionen" opens the settings on their printing page.
+    TPreviewForm::showPrintOptions = [](QWidget* parent) {
+        TOptionsDLG dialog(parent);
+        dialog.OptionSelect->setCurrentWidget(dialog.PrintPage);
+        return dialog.exec() == QDialog::Accepted;
+    };
     for (QAction* action : insertActions) {
         if (action->objectName() == QLatin1String("InsertObjRepItem")) {
             connect(action, &QAction::triggered, this, [this] {
@@ -57,6 +80,8 @@ void THauptfenster::ShowOptions() {
         }
     }
     if (accepted) {
+        // A new interval counts from now.
+        autosave->ApplySetting();
         for (TPlanEditForm* form : PlanWindows()) {
             form->update();
         }

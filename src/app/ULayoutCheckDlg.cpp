@@ -50,8 +50,29 @@ TLayoutCheckDlg::TLayoutCheckDlg(TActivePlan anActivePlan, QWidget* parent)
     resize(520, 360);
 }
 
+void TLayoutCheckDlg::MarkOpenEnds(bool on) {
+    if (checkedPlan == nullptr) {
+        return;
+    }
+    std::vector<TVector3d> ends;
+    for (const TLayoutFinding& finding : findings) {
+        if (on && (finding.kind == TLayoutFindingKind::OpenEnds ||
+                   finding.kind == TLayoutFindingKind::EndOnPiece)) {
+            ends.push_back(finding.pos);
+        }
+    }
+    checkedPlan->Logic().MarkOpenEnds(std::move(ends));
+    checkedPlan->Logic().Redraw();
+}
+
+void TLayoutCheckDlg::done(int result) {
+    MarkOpenEnds(false);
+    QDialog::done(result);
+}
+
 void TLayoutCheckDlg::CheckActivePlan() {
     const QSignalBlocker blocker(list);
+    MarkOpenEnds(false);
     list->clear();
     findings.clear();
     checkedPlan = activePlan ? activePlan() : nullptr;
@@ -66,6 +87,7 @@ void TLayoutCheckDlg::CheckActivePlan() {
     for (const TLayoutFinding& finding : findings) {
         list->addItem(QString::fromStdString(LayoutFindingText(finding)));
     }
+    MarkOpenEnds(true);
     summary->setText(findings.empty() ? Text("[LayoutCheckClean]", "Keine Fehler gefunden.")
                                       : Text("[LayoutCheckFound]", "Gefunden:") + QLatin1Char(' ') +
                                             QString::number(findings.size()));

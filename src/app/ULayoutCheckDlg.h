@@ -28,7 +28,15 @@ class TLayoutCheckDlg : public QDialog {
     // Selects the finding's piece in the plan it was found in.
     void ShowFinding(int row);
 
+  public slots:
+    // Closing takes the marks of the open ends off the plan.
+    void done(int result) override;
+
   private:
+    // Rings the open ends of the findings in the checked plan, or removes
+    // the rings.
+    void MarkOpenEnds(bool on);
+
     TActivePlan activePlan;
     QPointer<TPlanEditForm> checkedPlan;
     std::vector<TLayoutFinding> findings;

@@ -209,9 +209,15 @@ QWidget* TOptionsDLG::BuildGeneralPage() {
     connect(LanguageList, &QListWidget::itemClicked, this, &TOptionsDLG::LanguageClicked);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(LanguageList);
+    AutosaveMinutesSpin = NewSpin("AutosaveMinutesSpin", kAutosaveMinutesRange, page);
+    auto* autosaveRow = new QFormLayout;
+    autosaveRow->addRow(NewLabel("AutosaveMinutesLabel",
+                                 QStringLiteral("Wiederherstellungskopie alle ... Minuten (0: nie):"), page),
+                        AutosaveMinutesSpin);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(ShowNewDlgCBX);
     layout->addWidget(ShowTipsCBX);
+    layout->addLayout(autosaveRow);
     layout->addWidget(group, 1);
     return page;
 }
@@ -346,6 +352,7 @@ void TOptionsDLG::ShowValues() {
     ShowPreferredChecks();
     ShowNewDlgCBX->setChecked(options.showNewDlg);
     ShowTipsCBX->setChecked(options.showTips);
+    AutosaveMinutesSpin->setValue(options.autosaveMinutes);
     const QList<QListWidgetItem*> language =
         LanguageList->findItems(ToQt(options.language), Qt::MatchExactly);
     if (!language.isEmpty()) {
@@ -371,6 +378,7 @@ void TOptionsDLG::ShowValues() {
 void TOptionsDLG::TakeValues() {
     options.showNewDlg = ShowNewDlgCBX->isChecked();
     options.showTips = ShowTipsCBX->isChecked();
+    options.autosaveMinutes = AutosaveMinutesSpin->value();
     if (LanguageList->currentItem() != nullptr) {
         options.language = LanguageList->currentItem()->text().toStdString();
     }

@@ -46,6 +46,7 @@ class TOptionsDLG : public QDialog {
     QCheckBox* ShowNewDlgCBX = nullptr;
     QCheckBox* ShowTipsCBX = nullptr;
     QListWidget* LanguageList = nullptr;
+    QSpinBox* AutosaveMinutesSpin = nullptr;
     // "Drucken/Exportieren"
     QCheckBox* LinesBWCBX = nullptr;
     QSpinBox* PenWidthSpin = nullptr;

@@ -16,8 +16,3 @@ int RunImportXtp(const std::vector<std::string>& args, std::ostream& out, std::o
 
 extern const char* const kImportXtpUsage;
 extern const char* const kImportXtpSummary;
-
-// A file name for a catalogue named name: letters, digits, blanks and
-// "()+-._," kept, everything else (path delimiters above all) replaced by
-// "_", no leading dot, at most 120 bytes, ending in ".arf".
-std::string CatalogueFileName(const std::string& name);

@@ -10,7 +10,7 @@
 #include "UImportXtpCommand.h"
 #include "UGradientCommand.h"
 #include "UHelixCommand.h"
-#include "UCatalogueGenerator.h"
+#include "UMakeCatalogueCommand.h"
 #include "UCliCatalogue.h"
 #include "UCliFiles.h"
 #include "UElements.h"

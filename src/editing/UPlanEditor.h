@@ -285,6 +285,11 @@ class TPlanEditor {
     // Draws on top of the raster onto the widget's canvas: drag rectangle,
     // selection rectangles and the plan's texts.
     void PaintOverlay(TCanvas& canvas);
+    // Open ends the layout check found, ringed in the plan view until the
+    // marks are replaced (an empty list removes them).
+    void MarkOpenEnds(std::vector<TVector3d> points);
+    const std::vector<TVector3d>& MarkedOpenEnds() const { return markedOpenEnds; }
+    void DrawOpenEndMarks(TCanvas& canvas) const;
     // Zoom by one step in (bigger) or out, clamped to [kMinFactor, kMaxFactor].
     void ZoomStep(bool bigger);
     // Glides the view to the box (see the clock and RepaintNow); with fit
@@ -556,6 +561,7 @@ class TPlanEditor {
     double radius = 1000;
     double height = 0;
     bool animationRunning = false;
+    std::vector<TVector3d> markedOpenEnds;
     std::string currentFileName;
     bool possibleLoss = false;
     std::chrono::steady_clock::time_point timeDrawn{};

@@ -28,6 +28,11 @@ constexpr int kLongDelayRepaintMs = 20 * 100;
 constexpr int kDefaultRasterSpacing = 100;
 constexpr double kDefaultStoredRadius = 100;
 constexpr int kSelectionColor = 0xFF0000;
+// Open ends of the layout check: a thick orange ring, apart from the red of
+// the selection.
+constexpr int kOpenEndColor = 0xFF8000;
+constexpr int kOpenEndPenWidth = 3;
+constexpr int kOpenEndRadius = 9;
 
 // An element without any attributes: what a missing settings element reads as.
 const TElement& EmptyElement() {
@@ -235,6 +240,24 @@ void CollectJointHeightTexts(const TElement* e, const TDefaultWorld& world, bool
 
 // ------------------------------------------------------------------ painting
 
+void TPlanEditor::MarkOpenEnds(std::vector<TVector3d> points) {
+    markedOpenEnds = std::move(points);
+}
+
+// A ring of fixed screen size, so that an open end is found at any zoom.
+void TPlanEditor::DrawOpenEndMarks(TCanvas& canvas) const {
+    canvas.SetPenStyle(TPenStyle::Solid);
+    canvas.SetPenColor(kOpenEndColor);
+    canvas.SetPenWidth(kOpenEndPenWidth);
+    for (const TVector3d& end : markedOpenEnds) {
+        const TVector2d p = PlanToScreen(end);
+        const int x = static_cast<int>(std::lround(p.x));
+        const int y = static_cast<int>(std::lround(p.y));
+        canvas.Ellipse(x - kOpenEndRadius, y - kOpenEndRadius, x + kOpenEndRadius + 1,
+                       y + kOpenEndRadius + 1);
+    }
+}
+
 void TPlanEditor::PaintOverlay(TCanvas& canvas) {
     if (visualMode != 0) {
         return;
@@ -254,6 +277,7 @@ void TPlanEditor::PaintOverlay(TCanvas& canvas) {
         canvas.Rectangle(r[0], r[1], r[2], r[3]);
     }
     movablePoints.Draw(canvas, [this](const TVector3d& p) { return PlanToScreen(p); });
+    DrawOpenEndMarks(canvas);
     const auto now = clock();
     bool drawTexts = false;
     switch (textDelayMode) {

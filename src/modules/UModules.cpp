@@ -1,5 +1,7 @@
 #include "UModules.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -20,6 +22,22 @@ namespace fs = std::filesystem;
 
 TSortedStringList<TModuleInfo> ModuleCatalogue(TDuplicates::Error, true);
 TSortedStringList<TElement> LoadedModules(TDuplicates::Ignore, true);
+
+namespace {
+
+// Trees taken out of LoadedModules while the program runs. Placed pieces of
+// open plans still point into them, so they live until the library is
+// cleared; new look-ups find the replacement.
+std::vector<std::unique_ptr<TElement>>& RetiredModules() {
+    static std::vector<std::unique_ptr<TElement>> retired;
+    return retired;
+}
+
+}  // namespace
+
+void RetireLoadedModule(int index) {
+    RetiredModules().emplace_back(LoadedModules.Extract(index));
+}
 std::vector<std::string> PreferredModules;
 std::vector<std::string> RemarkTranslations;
 TElement* TrainList = nullptr;
@@ -232,6 +250,7 @@ void FinalizeModuleLibrary() {
 void ClearModuleLibrary() {
     RemoveReferenceLookups();
     LoadedModules.Clear();
+    RetiredModules().clear();
     ModuleCatalogue.Clear();
     PreferredModules.clear();
     delete TrainList;
@@ -273,7 +292,7 @@ void ReplaceModule(const std::string& moduleName, TElement* root) {
         if (LoadedModules.Objects(loaded) == root) {
             return;
         }
-        LoadedModules.Delete(loaded);
+        RetireLoadedModule(loaded);
     }
     LoadedModules.Add(moduleName, root);
 }

@@ -106,9 +106,13 @@ std::string ModuleStampFileName();
 bool GetModule(const std::string& moduleName, TElement*& root);
 // The piece elementName of module moduleName.
 bool FindModuleElement(const std::string& moduleName, const std::string& elementName, TElement*& element);
-// Frees the loaded tree of the module (unless it is root itself) and keeps
-// root in its place. The catalogue entry is left as it is.
+// Keeps root in place of the loaded tree of the module; the catalogue entry
+// is left as it is. The old tree is not freed before the library is cleared:
+// placed pieces of open plans still point into it.
 void ReplaceModule(const std::string& moduleName, TElement* root);
+// Takes the tree at index out of LoadedModules and keeps it alive until the
+// library is cleared (see ReplaceModule).
+void RetireLoadedModule(int index);
 
 // Writes the preferred modules now (the options dialog after "OK"), so
 // that they are not lost when the program does not end normally.

@@ -207,7 +207,7 @@ void ResolveDuplicateModule(const std::string& moduleName, const std::string& fi
     }
     const int loaded = LoadedModules.IndexOf(moduleName);
     if (loaded >= 0) {
-        LoadedModules.Delete(loaded);
+        RetireLoadedModule(loaded);
     }
     ModuleCatalogue.Delete(entry);
     AddCatalogueEntry(moduleName, fileName, root, stamp);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -15,6 +16,20 @@ namespace {
 
 int Clamp(int value, TIntRange range) {
     return std::clamp(value, range.min, range.max);
+}
+
+constexpr double kDefaultAutosaveMinutes = 5.0;
+
+// The interval as the dialog's whole minutes. The setting may hold a
+// fraction written by hand (or nonsense): a fraction below one minute still
+// means "on", so it shows as 1, never as "off".
+int AutosaveMinutesOf(TLocalRegistry& registry) {
+    const double minutes = registry.GetDoubleValueDef("Autosave.Minutes", kDefaultAutosaveMinutes);
+    if (!std::isfinite(minutes) || minutes <= 0.0) {
+        return 0;
+    }
+    const double bounded = std::min(minutes, static_cast<double>(kAutosaveMinutesRange.max));
+    return std::max(1, static_cast<int>(std::lround(bounded)));
 }
 
 bool CanCreateFileIn(const fs::path& folder) {
@@ -62,6 +77,7 @@ void TProgramOptions::Load(TLocalRegistry& registry, const std::vector<std::stri
     showNewDlg = registry.GetBooleanValueDef("Main.ShowNewDlg", true);
     showTips = registry.GetBooleanValueDef("TipOfDay.ShowTips", true);
     language = registry.GetStringValueDef("Basic.Language", "Deutsch");
+    autosaveMinutes = AutosaveMinutesOf(registry);
     linesBW = registry.GetBooleanValueDef("Print.LinesBW", false);
     penWidth = Clamp(registry.GetIntValueDef("Print.PenWidth", 1), kPenWidthRange);
     nrSize = Clamp(registry.GetIntValueDef("Print.NRSize", 30), kNRSizeRange);
@@ -84,6 +100,12 @@ void TProgramOptions::Store(TLocalRegistry& registry) const {
     registry.SetBooleanValue("Main.ShowNewDlg", showNewDlg);
     registry.SetBooleanValue("TipOfDay.ShowTips", showTips);
     registry.SetStringValue("Basic.Language", language);
+    // Written only when changed, so that a fraction set by hand survives an
+    // "OK" that did not touch the field.
+    const int minutes = Clamp(autosaveMinutes, kAutosaveMinutesRange);
+    if (minutes != AutosaveMinutesOf(registry)) {
+        registry.SetIntValue("Autosave.Minutes", minutes);
+    }
     registry.SetBooleanValue("Print.LinesBW", linesBW);
     registry.SetIntValue("Print.PenWidth", Clamp(penWidth, kPenWidthRange));
     registry.SetIntValue("Print.NRSize", Clamp(nrSize, kNRSizeRange));

@@ -37,6 +37,8 @@ struct TProgramOptions {
     bool showNewDlg = true;
     bool showTips = true;
     std::string language = "Deutsch";
+    // "Autosave.Minutes": minutes between recovery copies, 0 off.
+    int autosaveMinutes = 5;
     // "Drucken/Exportieren"
     bool linesBW = false;
     int penWidth = 1;
@@ -83,3 +85,5 @@ inline constexpr TIntRange kPenWidthRange{1, 300};
 inline constexpr TIntRange kNRSizeRange{5, 200};
 inline constexpr TIntRange kMarginRange{0, 100};
 inline constexpr TIntRange kCellRange{0, 100};
+// A day at most: a longer interval would protect nothing.
+inline constexpr TIntRange kAutosaveMinutesRange{0, 24 * 60};

@@ -12,6 +12,7 @@
 #include "ScopedEnv.h"
 #include "TestFiles.h"
 #include "UImportXtpCommand.h"
+#include "UXtpImport.h"
 #include "UXtpReader.h"
 
 // Track parameter files of the free layout CAD program converted into

@@ -61,10 +61,13 @@ run_checked("xmllint" ${xmllint} --noout ${share}/mime/packages/${APP_ID}.xml)
 run_checked("update-mime-database" ${update_mime_database} ${share}/mime)
 file(READ ${share}/mime/globs2 globs)
 expect_contains("${globs}" "application/x-loxel4-plan:*.arf" "mime globs")
+expect_contains("${globs}" "application/x-loxel4-legacy-plan:*.lxp" "mime globs")
 file(READ ${share}/mime/types types)
 expect_contains("${types}" "application/x-loxel4-plan" "mime types")
+expect_contains("${types}" "application/x-loxel4-legacy-plan" "mime types")
 file(READ ${share}/applications/${APP_ID}.desktop desktop_entry)
-expect_contains("${desktop_entry}" "MimeType=application/x-loxel4-plan;" "desktop entry")
+expect_contains("${desktop_entry}" "MimeType=application/x-loxel4-plan;application/x-loxel4-legacy-plan;"
+                "desktop entry")
 
 check_installed_cli(${prefix}/bin ${share}/loxel4 ${BUILD_DIR})
 

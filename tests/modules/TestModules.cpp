@@ -66,7 +66,6 @@ std::string TrainFileText(const std::vector<std::pair<std::string, std::string>>
     return text + "</Trains>\r";
 }
 
-
 fs::path UniqueTempRoot() {
     static int counter = 0;
     return fs::temp_directory_path() /
@@ -448,6 +447,20 @@ TEST_F(ModuleLibrary, ReplaceModuleSwapsTheLoadedTreeButNotTheEntry) {
     EXPECT_EQ(LoadedModules.Count(), 1);
 }
 
+// Placed pieces of open plans point into the loaded tree; replacing it (module
+// administration saves a module) must not pull it away under them.
+TEST_F(ModuleLibrary, PiecesOfAReplacedTreeStayValidUntilTheLibraryIsCleared) {
+    WriteBytes(UserModules() + "alpha.arf", ModuleText("Alpha", "M", "1:87 HO", {{"A1", "1"}}));
+    Start();
+    TElement* placed = nullptr;
+    ASSERT_TRUE(FindModuleElement("Alpha", "A1", placed));
+    TElement* edited = nullptr;
+    ASSERT_TRUE(LoadElementBytes(ModuleText("Alpha", "M", "1:87 HO", {{"A1", "9"}}), edited));
+    ReplaceModule("Alpha", edited);
+    EXPECT_EQ(placed->GetAttributeValue("info1"), "1");
+    EXPECT_EQ(PieceInfo1("Alpha", "A1"), "9");
+}
+
 TEST_F(ModuleLibrary, InfoListsFilterAndDistinctValuesIgnoreCaseWhenSorting) {
     WriteBytes(UserModules() + "1.arf", ModuleText("zeta", "M\xE4rklin", "1:87 HO"));
     WriteBytes(UserModules() + "2.arf", ModuleText("Alpha", "M\xC4RKLIN", "1:160 N"));
@@ -720,17 +733,20 @@ TEST_F(ModuleLibrary, APieceNameDefinedTwiceIsLoggedAndTheFirstDefinitionServes)
 
 TEST_F(ModuleLibrary, ARouteToAMissingConnectorIsLoggedAndThePieceStillServes) {
     const std::string file = UserModules() + "route.arf";
-    WriteBytes(file, "<Module name=\"Route\" manufacturer=\"M\" system=\"1:87 HO\">\r"
-                     "\t<Rail name=\"W\">\r\t\t<Connector name=\"a\"/>\r\t\t<Connector name=\"b\" pos=\"10,0,0\"/>\r"
-                     "\t\t<Path name=\"p0\" a=\"a\" b=\"b\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
-                     "\t\t<Path name=\"p1\" a=\"a\" b=\"z\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
-                     "\t\t<Path name=\"p2\" a=\"a\">\r\t\t\t<LSeg len=\"5\"/>\r\t\t</Path>\r"
-                     "\t</Rail>\r</Module>\r");
+    WriteBytes(
+        file,
+        "<Module name=\"Route\" manufacturer=\"M\" system=\"1:87 HO\">\r"
+        "\t<Rail name=\"W\">\r\t\t<Connector name=\"a\"/>\r\t\t<Connector name=\"b\" pos=\"10,0,0\"/>\r"
+        "\t\t<Path name=\"p0\" a=\"a\" b=\"b\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
+        "\t\t<Path name=\"p1\" a=\"a\" b=\"z\">\r\t\t\t<LSeg len=\"10\"/>\r\t\t</Path>\r"
+        "\t\t<Path name=\"p2\" a=\"a\">\r\t\t\t<LSeg len=\"5\"/>\r\t\t</Path>\r"
+        "\t</Rail>\r</Module>\r");
     Start();
     TElement* piece = nullptr;
     ASSERT_TRUE(FindModuleElement("Route", "W", piece));
-    EXPECT_TRUE(Logged("Piece \"W\" in " + file +
-                       ": route \"p1\" names connector \"z\", which does not exist; that end is not joined."));
+    EXPECT_TRUE(
+        Logged("Piece \"W\" in " + file +
+               ": route \"p1\" names connector \"z\", which does not exist; that end is not joined."));
     EXPECT_FALSE(Logged("route \"p0\""));
     EXPECT_FALSE(Logged("route \"p2\""));  // a buffer stop's route ends inside the piece
 }

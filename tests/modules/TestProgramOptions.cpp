@@ -21,6 +21,7 @@ TEST(ProgramOptions, DefaultsAreTheDocumentedOnes) {
     EXPECT_TRUE(options.showNewDlg);
     EXPECT_TRUE(options.showTips);
     EXPECT_EQ(options.language, "Deutsch");
+    EXPECT_EQ(options.autosaveMinutes, 5);
     EXPECT_FALSE(options.linesBW);
     EXPECT_EQ(options.penWidth, 1);
     EXPECT_EQ(options.nrSize, 30);
@@ -57,6 +58,46 @@ TEST(ProgramOptions, StoredValuesReadBackAndStayInRange) {
     registry.SetStringValue("Print.PenWidth", "-40");
     again.Load(registry, {});
     EXPECT_EQ(again.penWidth, 1);
+}
+
+// The recovery interval is whole minutes in the dialog; the setting may hold
+// what a user wrote by hand. What the field shows, and what the setting holds
+// after an "OK" that left the field alone and after one that set it to 7.
+TEST(ProgramOptions, AutosaveIntervalShowsWholeMinutesAndKeepsWhatWasNotChanged) {
+    struct TCase {
+        const char* stored;
+        int shown;
+        const char* afterUntouchedOk;
+    };
+    const TCase cases[] = {
+        {"5", 5, "5"},
+        {"0", 0, "0"},
+        {"0.25", 1, "0.25"},
+        {"2.6", 3, "2.6"},
+        {"-4", 0, "-4"},
+        {"1e9", 1440, "1000000000"},
+        // Not a number: the setting falls back to its default, as every getter does.
+        {"nan", 5, "5"},
+    };
+    for (const TCase& c : cases) {
+        TLocalRegistry registry;
+        registry.SetStringValue("Autosave.Minutes", c.stored);
+        TProgramOptions options;
+        options.Load(registry, {});
+        EXPECT_EQ(options.autosaveMinutes, c.shown) << c.stored;
+        options.Store(registry);
+        EXPECT_EQ(registry.GetStringValueDef("Autosave.Minutes", ""), c.afterUntouchedOk) << c.stored;
+        options.autosaveMinutes = 7;
+        options.Store(registry);
+        EXPECT_EQ(registry.GetStringValueDef("Autosave.Minutes", ""), "7") << c.stored;
+    }
+    // Out of range is brought into it.
+    TLocalRegistry registry;
+    TProgramOptions options;
+    options.Load(registry, {});
+    options.autosaveMinutes = 100000;
+    options.Store(registry);
+    EXPECT_EQ(registry.GetStringValueDef("Autosave.Minutes", ""), "1440");
 }
 
 TEST(ProgramOptions, FoldersAreCheckedBeforeTheyAreStored) {

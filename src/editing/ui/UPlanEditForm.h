@@ -115,6 +115,8 @@ class TPlanEditForm : public QWidget {
     void SetThisElement(std::unique_ptr<TElement> container);
     void ModuleSelection();
     void ResetModulesInUse();
+    // "Ebenen Einstellungen" (key E and the main toolbar's "Layer").
+    void ConfigLayers();
     // Einfügen › Aus Objektablage and the context menu's "Zu Objektablage
     // hinzufügen" (UPlanEditForm_Repository.cpp).
     void InsertObjRep();

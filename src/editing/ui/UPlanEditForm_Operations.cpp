@@ -138,6 +138,10 @@ void TPlanEditForm::TParts::AssignLayer() {
     }
 }
 
+void TPlanEditForm::ConfigLayers() {
+    parts->LayerConfiguration();
+}
+
 void TPlanEditForm::TParts::LayerConfiguration() {
     TElementOperations ops = logic.Operations();
     TLayerConfigDlg dialog(

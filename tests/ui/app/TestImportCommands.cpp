@@ -122,6 +122,8 @@ class TestImportCommands : public QObject {
     void drawingOpensReadyToPlaceAndIsPlacedByAClick();
     void outlineCommandImportsIntoTheActivePlan();
     void moduleConversionWritesACatalogueThePlannerOffers();
+    void trackLibraryConversionWritesCataloguesThePlannerOffers();
+    void fileThatIsNoTrackLibraryIsRefusedAndNothingWritten();
 };
 
 void TestImportCommands::olderPlanOpensInANewWindowThatAsksForANewName() {
@@ -234,6 +236,60 @@ void TestImportCommands::moduleConversionWritesACatalogueThePlannerOffers() {
     TElement* piece = nullptr;
     QVERIFY(FindModuleElement("Alte Gleise", "G100", piece));
     QCOMPARE(piece->GetAttributeValue("kind"), std::string("straight"));
+}
+
+// A library of the free layout CAD program as Debian installs it.
+const char* const kInstalledLibrary = "/usr/share/xtrkcad/params/BachmannEZ-N.xtp";
+
+void TestImportCommands::trackLibraryConversionWritesCataloguesThePlannerOffers() {
+    if (!QFileInfo::exists(QString::fromUtf8(kInstalledLibrary)))
+        QSKIP("xtrkcad-common is not installed (scripts/install-deps.sh --tests installs it)");
+    TRun run;
+    LocalRegistry->SetIntValue("Views.Default", 2);
+    run.window->ApplyView();
+    auto* item = run.window->findChild<QAction*>(QStringLiteral("ConvertModulesItem"));
+    QVERIFY(item != nullptr && item->isEnabled());
+    TElement* piece = nullptr;
+    QVERIFY(!FindModuleElement("Bachmann EZ Track N Scale", "44829A", piece));
+    TQtMessageBoxHandler::QueueAnswer(TMessageBoxAnswer::Ok);
+    {
+        TFileChooser chooser(QString::fromUtf8(kInstalledLibrary));
+        item->trigger();
+    }
+    const std::string target = GetDataFolder(dfModules, false) + "Bachmann EZ Track N Scale.arf";
+    QVERIFY(std::filesystem::exists(target));
+    const std::vector<TMessageBoxRequest> told = TQtMessageBoxHandler::TakeAnsweredRequests();
+    QCOMPARE(told.size(), 1u);
+    QVERIFY(told[0].text.find(target) != std::string::npos);
+    // Offered at once, without a restart, with the library's geometry in
+    // millimetres (a 4 1/2 inch straight).
+    QVERIFY(FindModuleElement("Bachmann EZ Track N Scale", "44829A", piece));
+    QCOMPARE(piece->GetAttributeValue("kind"), std::string("straight"));
+    QCOMPARE(piece->GetAttributeValue("info1"), std::string("114.3"));
+    int index = 0;
+    QVERIFY(GetModuleInfos().Find("Bachmann EZ Track N Scale", index));
+}
+
+void TestImportCommands::fileThatIsNoTrackLibraryIsRefusedAndNothingWritten() {
+    TRun run;
+    LocalRegistry->SetIntValue("Views.Default", 2);
+    run.window->ApplyView();
+    auto* item = run.window->findChild<QAction*>(QStringLiteral("ConvertModulesItem"));
+    QVERIFY(item != nullptr);
+    const QString file = run.env.File("Einkaufsliste.xtp");
+    WriteFileBytes(file.toStdString(), "Milch\nBrot\n");
+    const int catalogues = GetModuleInfos().Count();
+    TQtMessageBoxHandler::QueueAnswer(TMessageBoxAnswer::Ok);
+    {
+        TFileChooser chooser(file);
+        item->trigger();
+    }
+    const std::vector<TMessageBoxRequest> told = TQtMessageBoxHandler::TakeAnsweredRequests();
+    QCOMPARE(told.size(), 1u);
+    QVERIFY(told[0].text.find("Einkaufsliste.xtp") != std::string::npos);
+    QCOMPARE(GetModuleInfos().Count(), catalogues);
+    std::error_code ec;
+    QVERIFY(std::filesystem::is_empty(GetDataFolder(dfModules, false), ec) || ec);
 }
 
 QTEST_MAIN(TestImportCommands)

@@ -48,6 +48,7 @@
 #include "UInternetOptionsDlg.h"
 #include "ULayoutCheckDlg.h"
 #include "UModuleSelectDLG.h"
+#include "UAdminModulesDLG.h"
 #include "UNewPlanDlg.h"
 #include "U3dPreview.h"
 #include "UAddObjectToRepDlg.h"
@@ -111,6 +112,7 @@ void AddSettingsDialogs(std::vector<std::unique_ptr<QWidget>>& dialogs) {
     dialogs.push_back(std::make_unique<TTreeEditorDlg>());
     dialogs.push_back(std::make_unique<TConvertBitmapDLG>());
     dialogs.push_back(std::make_unique<THLEditor>());
+    dialogs.push_back(std::make_unique<TAdminModulesDLG>());
 }
 
 // Every window of the planner that exists in this version, built as the
@@ -394,7 +396,8 @@ std::set<QString> SameAsInEnglish(const QString& language) {
         words.insert(QString::fromLatin1(w));
     if (language == QLatin1String("Deutsch")) {
         for (const char* w : {"plan", "export", "start", "stop", "flex", "position", "layer", "info", "name",
-                              "absolute position", "auto flex", "position (in mm)"})
+                              "absolute position", "auto flex", "position (in mm)",
+                              "radius"})
             words.insert(QString::fromLatin1(w));
     }
     if (language == QLatin1String("Français")) {

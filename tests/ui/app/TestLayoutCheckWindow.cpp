@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -16,7 +17,9 @@
 #include "ULayoutCheckDlg.h"
 #include "UModelEditor.h"
 #include "UPlanEditForm.h"
+#include "UPlanEditor.h"
 #include "UPlannerStart.h"
+#include "UVectors.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +64,28 @@ void TestLayoutCheckWindow::findingsListedAndAClickSelectsThePiece() {
              qPrintable(list->item(0)->text()));
     QVERIFY(list->item(0)->text().contains(QStringLiteral("offenes Ende 2 mm neben Gleis 2")));
 
+    // The open ends are ringed in the plan view while the list is open.
+    const std::vector<TVector3d>& marked = form->Logic().MarkedOpenEnds();
+    QCOMPARE(marked.size(), 2u);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        QVERIFY(Vec3Dist(marked[i], dialog->Findings()[i].pos) < 1e-9);
+    }
+    auto* view = form->findChild<QWidget*>(QStringLiteral("PlanView"));
+    QVERIFY(view != nullptr);
+    const QImage shown = view->grab().toImage();
+    const TVector2d ring = form->Logic().PlanToScreen(marked[0]);
+    int ringPixels = 0;
+    for (int dx = -12; dx <= 12; ++dx) {
+        for (int dy = -12; dy <= 12; ++dy) {
+            const QPoint p(static_cast<int>(std::lround(ring.x)) + dx,
+                           static_cast<int>(std::lround(ring.y)) + dy);
+            if (shown.rect().contains(p) && shown.pixelColor(p) == QColor(0xFF, 0x80, 0x00)) {
+                ++ringPixels;
+            }
+        }
+    }
+    QVERIFY2(ringPixels > 20, qPrintable(QString::number(ringPixels)));
+
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     QCOMPARE(form->Editor().GetNofSelected(), 1);
     QCOMPARE(form->Editor().GetSelection().front()->name, std::string("2"));
@@ -71,6 +96,14 @@ void TestLayoutCheckWindow::findingsListedAndAClickSelectsThePiece() {
     QCOMPARE(list->count(), 0);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LayoutCheckSummary"))->text(),
              QStringLiteral("Keine Fehler gefunden."));
+    QVERIFY(form->Logic().MarkedOpenEnds().empty());
+
+    // Closing the list takes the rings off the plan.
+    form->Undo();
+    dialog->findChild<QPushButton*>(QStringLiteral("CheckAgainButton"))->click();
+    QCOMPARE(form->Logic().MarkedOpenEnds().size(), 2u);
+    dialog->close();
+    QVERIFY(form->Logic().MarkedOpenEnds().empty());
 
     TPlanEditForm::SetClosingWithoutQuestions(true);
     session.Finish();

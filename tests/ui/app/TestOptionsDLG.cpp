@@ -97,6 +97,9 @@ void TestOptionsDLG::confirmedValuesReachTheSettingsFile_data() {
                                 << QStringLiteral("Inventory.Print.TopMargin=22");
     QTest::newRow("export header") << TChange([](TOptionsDLG& d) { d.ExportHeaderCBX->click(); })
                                    << QStringLiteral("Inventory.Print.ExportHeader=false");
+    QTest::newRow("recovery copies off")
+        << TChange([](TOptionsDLG& d) { d.AutosaveMinutesSpin->setValue(0); })
+        << QStringLiteral("Autosave.Minutes=0");
     QTest::newRow("language") << TChange([](TOptionsDLG& d) {
         d.LanguageList->setCurrentItem(ItemNamed(d.LanguageList, QStringLiteral("English")));
     }) << QStringLiteral("Basic.Language=English");

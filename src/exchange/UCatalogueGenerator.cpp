@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <utility>
 
 #include "UBasicElements.h"
-#include "UCliFiles.h"
 #include "UElements.h"
 #include "UModules.h"
 #include "URegisterElements.h"
@@ -20,10 +17,6 @@
 #include "UVectors.h"
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitProblem = 1;
-constexpr int kExitUsage = 2;
 
 // Figures shown in piece lists: a hundredth of a millimetre or degree is
 // finer than any catalogue states.
@@ -480,10 +473,6 @@ std::unique_ptr<TElement> BuildRail(TTrackPiece piece, const std::string& name,
     return rail;
 }
 
-std::string Basename(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
-
 }  // namespace
 
 std::string ConnectorName(int index) {
@@ -516,40 +505,4 @@ TElement* BuildCatalogue(const TTrackSystem& system, const std::vector<std::stri
         Adopt(root.get(), BuildRail(system.pieces[i], names[i], notes));
     }
     return root.release();
-}
-
-int RunMakeCatalogue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string& table = args.at(0);
-    const std::string& outFile = args.at(1);
-    auto report = [&err, &table](const std::string& line) {
-        err << "planner-cli: " << Basename(table) << ": " << line << '\n';
-    };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(table, ec)) {
-        err << "planner-cli: no such file: " << table << '\n';
-        return kExitUsage;
-    }
-    TTrackSystem system;
-    std::string error;
-    std::vector<std::string> leftOut;
-    if (!ReadTrackSystem(table, system, error, leftOut)) {
-        for (const std::string& line : leftOut) report(line);
-        err << "planner-cli: " << error << '\n';
-        return kExitProblem;
-    }
-    std::vector<std::string> notes;
-    std::unique_ptr<TElement> root(
-        BuildCatalogue(system, GetStandardGauges(), Basename(table), notes, error));
-    for (const std::string& line : leftOut) report(line);
-    for (const std::string& line : notes) report(line);
-    if (!root) {
-        report(error);
-        return kExitProblem;
-    }
-    if (!SaveElementFileForCli(outFile, root.get(), err)) {
-        return kExitProblem;
-    }
-    out << "wrote " << outFile << ": " << root->GetAttributeValue("name") << ", " << root->GetNofSubElements()
-        << " pieces" << (leftOut.empty() ? "" : ", " + std::to_string(leftOut.size()) + " left out") << '\n';
-    return leftOut.empty() ? kExitOk : kExitProblem;
 }

@@ -11,6 +11,7 @@
 #include "UAutosaveKeeper.h"
 #include "UMessageBoxes.h"
 #include "UOptions.h"
+#include "UPieceEditorDlg.h"
 #include "UPlanEditForm.h"
 #include "UQtLanguage.h"
 #include "USettings.h"
@@ -40,6 +41,7 @@ void THauptfenster::ConnectSettingsCommands() {
     connect(actManageModules, &QAction::triggered, this, [this] {
         // Saved catalogues go to the user's module folder.
         QDir().mkpath(QString::fromStdString(GetDataFolder(dfModules, false)));
+        TAdminModulesDLG::editPiece = EditPieceInEditor;
         TAdminModulesDLG dialog(this);
         dialog.exec();
     });

@@ -92,7 +92,6 @@ struct TPlanText;
 // A dimensioned polygon adds the lengths of its edges, polygonTextHeight high.
 void CollectPlanTexts(const TElement* e, const TDefaultWorld& world, bool selected,
                       std::vector<TPlanText>& texts, double polygonTextHeight = 30);
-                      std::vector<TPlanText>& texts);
 // Appends the heights of the joints of a placed piece that does not lie
 // level at height 0, one label at each of its connectors, so ramps and
 // helices show how they climb. labelled holds where joints were labelled so

@@ -121,6 +121,7 @@ TAdminModulesDLG::TAdminModulesDLG(QWidget* parent) : QDialog(parent) {
     connect(NewModuleBtn, &QPushButton::clicked, this, &TAdminModulesDLG::CreateModule);
     connect(ElementList, &QListWidget::currentTextChanged, this, &TAdminModulesDLG::ChoosePiece);
     connect(NewElement, &QPushButton::clicked, this, &TAdminModulesDLG::CreatePiece);
+    connect(EditorBtn, &QPushButton::clicked, this, &TAdminModulesDLG::EditPiece);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     FillModuleList(std::string());
@@ -179,8 +180,7 @@ QWidget* TAdminModulesDLG::BuildPiecePanel() {
 
     PreviewPB = new TPiecePreviewBox(this, PiecePanel);
     EditorBtn = NewButton("EditorBtn", QStringLiteral("Im Editor öffnen"), PiecePanel);
-    // The piece editor is not part of this version yet.
-    EditorBtn->setEnabled(false);
+    EditorBtn->setEnabled(false);  // until a piece is chosen
     Info0Edit = NewEdit("Info0Edit", PiecePanel);
     Info1Edit = NewEdit("Info1Edit", PiecePanel);
     Info2Edit = NewEdit("Info2Edit", PiecePanel);
@@ -290,7 +290,21 @@ void TAdminModulesDLG::ChoosePiece(const QString& name) {
     ShowPieceInfo();
 }
 
+void TAdminModulesDLG::EditPiece() {
+    if (!editPiece || logic.activeElement == nullptr)
+        return;
+    const QListWidgetItem* module = ModuleList->currentItem();
+    const std::string moduleName = module != nullptr ? module->text().toStdString() : std::string();
+    if (editPiece(this, *logic.activeElement, moduleName)) {
+        logic.elementChanged = true;
+        logic.changed = true;
+        PreviewPB->update();
+        ShowPieceInfo();
+    }
+}
+
 void TAdminModulesDLG::ShowPieceInfo() {
+    EditorBtn->setEnabled(editPiece && logic.activeElement != nullptr);
     lockElementInfo = true;
     const TPieceFields f = logic.PieceFields();
     Info0Edit->setText(ToQt(f.info0));

@@ -30,6 +30,10 @@ class TAdminModulesDLG : public QDialog {
     TAdminModules logic;
     // Asks for a name ("Name:"); tests replace it. Empty: cancelled.
     std::function<std::string()> askName;
+    // "Im Editor öffnen": the piece editor lives above the catalogues, so the
+    // planner hands it in. True when the user accepted a changed piece.
+    static inline std::function<bool(QWidget* parent, TElement& piece, const std::string& moduleName)>
+        editPiece;
 
     QListWidget* ModuleList = nullptr;
     QPushButton* NewModuleBtn = nullptr;
@@ -60,6 +64,9 @@ class TAdminModulesDLG : public QDialog {
     void ChoosePiece(const QString& name);
     void CreateModule();
     void CreatePiece();
+    // Opens the active piece in the piece editor; an accepted edit marks the
+    // piece changed, so it is saved with the catalogue.
+    void EditPiece();
     // Draws the active piece fitted into the preview.
     void DrawPiecePreview(QWidget* box);
 

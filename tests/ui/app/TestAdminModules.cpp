@@ -73,6 +73,7 @@ class TestAdminModules : public QObject {
     void unusableNamesAreRefusedAndNothingIsWritten_data();
     void unusableNamesAreRefusedAndNothingIsWritten();
     void backupNamesFollowTheClock();
+    void pieceAcceptedInTheEditorIsSavedWithTheCatalogue();
 };
 
 void TestAdminModules::editedShippedCatalogueBecomesAUserCopyFoundAtOnce() {
@@ -198,6 +199,50 @@ void TestAdminModules::backupNamesFollowTheClock() {
         {0, "m.arf.25569.0000.bak"},           // 1970-01-01
     };
     for (const TCase& c : cases) QCOMPARE(ModuleBackupName("m.arf", c.now), std::string(c.name));
+}
+
+// "Im Editor öffnen" hands the active piece to the piece editor; what the
+// editor gives back is saved with the catalogue like any other change.
+void TestAdminModules::pieceAcceptedInTheEditorIsSavedWithTheCatalogue() {
+    TRun run;
+    QVERIFY(run.window != nullptr);
+    auto* item = run.window->findChild<QAction*>(QStringLiteral("ManageModulesItem"));
+    QVERIFY(item != nullptr);
+    std::string pieceName;
+    std::string moduleSeen;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TAdminModulesDLG*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        // The planner hands in the real piece editor; a scripted one stands
+        // in for the user here.
+        QVERIFY(static_cast<bool>(TAdminModulesDLG::editPiece));
+        TAdminModulesDLG::editPiece = [&](QWidget*, TElement& piece, const std::string& module) {
+            moduleSeen = module;
+            piece.SetAttribute("remarks", "im Editor geändert");
+            return true;
+        };
+        Select(dialog->ModuleList, QString::fromUtf8(kShipped));
+        QVERIFY(!dialog->EditorBtn->isEnabled());
+        QVERIFY(dialog->ElementList->count() > 1);
+        pieceName = dialog->ElementList->item(1)->text().toStdString();
+        dialog->ElementList->setCurrentRow(1);
+        QVERIFY(dialog->EditorBtn->isEnabled());
+        dialog->EditorBtn->click();
+        TQtMessageBoxHandler::QueueAnswer(TMessageBoxAnswer::Yes);
+        dialog->OKBtn->click();
+        seen = true;
+    });
+    item->trigger();
+    QVERIFY(seen);
+    QCOMPARE(moduleSeen, std::string(kShipped));
+    QCOMPARE(TQtMessageBoxHandler::TakeAnsweredRequests().size(), 1u);
+    TElement* saved = nullptr;
+    QVERIFY(LoadElementFile(GetDataFolder(dfModules, false) + "piko-a.arf", saved));
+    std::unique_ptr<TElement> owned(saved);
+    TElement* piece = nullptr;
+    QVERIFY(saved->FindElement(pieceName, piece));
+    QCOMPARE(piece->GetAttributeValue("remarks"), std::string("im Editor geändert"));
 }
 
 QTEST_MAIN(TestAdminModules)

@@ -87,6 +87,8 @@ bool ParseOptions(const std::vector<std::string>& args, TGradientOptions& o, std
     return true;
 }
 
+}  // namespace
+
 std::string Rounded(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     double r = std::round(value * scale) / scale;
@@ -95,8 +97,6 @@ std::string Rounded(double value, int decimals) {
     }
     return FloatToStrG(r);
 }
-
-}  // namespace
 
 int RunGradient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     TGradientOptions o;

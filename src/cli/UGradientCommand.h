@@ -11,3 +11,7 @@ int RunGradient(const std::vector<std::string>& args, std::ostream& out, std::os
 
 extern const char* const kGradientUsage;
 extern const char* const kGradientSummary;
+
+// value rounded to decimals places as the height and grade figures print it
+// (never "-0").
+std::string Rounded(double value, int decimals);

@@ -8,6 +8,7 @@
 
 #include "UBasicElements.h"
 #include "UCliCatalogue.h"
+#include "UGradientCommand.h"
 #include "UHelix.h"
 #include "UModelEditor.h"
 #include "UModules.h"
@@ -119,15 +120,6 @@ bool ParseOptions(const std::vector<std::string>& args, THelixOptions& o, std::o
     o.plan = positional[0];
     o.out = positional[1];
     return true;
-}
-
-std::string Rounded(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    double r = std::round(value * scale) / scale;
-    if (r == 0) {
-        r = 0;  // no "-0"
-    }
-    return FloatToStrG(r);
 }
 
 std::vector<std::string> FreeConnectors(const TElement* reference) {
